@@ -1,0 +1,35 @@
+// The implied clause of a removable point and the quantified-literal extension.
+#include "main/vorbix.h"
+
+// Reads the implied clause off glob_slvr's final conflict: the complement of every
+// assumption that the refutation used, in assumption order.
+void Vorbix::gen_impl_cls(CLAUSE& impl_cls, Minisat::vec<Mlit>& assumps) {
+  confl_set.load(*glob_slvr);
+  for (int i = 0; i < assumps.size(); i++) {
+    Mlit c = ~assumps[i];
+    if (confl_set.has(c)) impl_cls.push_back(mlit_to_lit(glob_slvr, c));
+  }
+  confl_set.clear();
+}
+
+// Appends to the blocking clause the first literal of the target clause that belongs to a
+// quantified variable and is true in glob_slvr's model. There always is one while the
+// engine works correctly; otherwise the run stops with a dump of what it had.
+void Vorbix::add_sat_xlit(CLAUSE& blk_cls, LITS targ) {
+  for (int c : targ) {
+    int v = c < 0 ? -c : c;
+    if (quant_flags[v - 1] == 0) continue;
+    int model_lit = glob_slvr->model[v - 1] == Mtrue ? v : -v;
+    if (c == model_lit) {
+      blk_cls.push_back(c);
+      return;
+    }
+  }
+  printf("%s, line %d\n", "p2rove_red", 38);
+  print_symb_cube(blk_cls, true);
+  print_symb_cube(targ, true);
+  CLAUSE A;
+  form_sat_assgn(A, glob_slvr);
+  print_symb_cube(A, true);
+  quit(1);
+}

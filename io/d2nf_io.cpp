@@ -1,0 +1,227 @@
+// The formula reader: DIMACS CNF text into a clause list.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <cstdlib>
+#include <string>
+
+#include "io/io.h"
+#include "io/scanner.h"
+
+namespace {
+
+const long long kIntMax = INT_MAX;
+
+// Parses a signed decimal integer from s[i...]; on success sets val and advances i past it.
+// Returns false when no digit follows the optional sign. A value of magnitude above
+// INT_MAX (so -2147483648 too, whose negation does not fit) sets out_of_range.
+bool parse_int(const std::string& s, size_t& i, long long& val, bool& out_of_range) {
+  size_t j = i;
+  bool neg = false;
+  if (j < s.size() && (s[j] == '+' || s[j] == '-')) neg = s[j++] == '-';
+  if (j == s.size() || s[j] < '0' || s[j] > '9') return false;
+  long long mag = 0;
+  out_of_range = false;
+  for (; j < s.size() && s[j] >= '0' && s[j] <= '9'; j++) {
+    mag = mag * 10 + (s[j] - '0');
+    if (mag > kIntMax) {
+      out_of_range = true;
+      mag = kIntMax;
+    }
+  }
+  val = neg ? -mag : mag;
+  i = j;
+  return true;
+}
+
+[[noreturn]] void wrong_format(const std::string& line) {
+  printf("wrong format ");
+  fwrite(line.data(), 1, line.size(), stdout);
+  printf("\n");
+  fflush(stdout);
+  quit(1);
+}
+
+[[noreturn]] void out_of_range(const char* fname, int line_no, const std::string& text) {
+  fprintf(stderr, "%s, line %d: %s is outside the 32-bit integer range\n", fname, line_no, text.c_str());
+  quit(1);
+}
+
+[[noreturn]] void read_failed(const char* fname, int err) {
+  fprintf(stderr, "cannot read %s: %s\n", fname, strerror(err));
+  quit(1);
+}
+
+// Reads one line whole, its line end included; false when nothing could be read.
+bool read_line(Scanner& sc, std::string& line) {
+  line.clear();
+  for (int c; (c = sc.get()) != EOF;) {
+    line.push_back((char)c);
+    if (c == '\n') break;
+  }
+  return !line.empty();
+}
+
+// Reads up to the header line, skipping the comment lines before it, and returns the two
+// counts of "p cnf %d %d" (matched as scanf would; text after the second count is ignored).
+void read_header(Scanner& sc, const char* fname, int& line_no, int& nvars, int& ncubes) {
+  std::string line;
+  for (;;) {
+    if (!read_line(sc, line)) {
+      if (sc.error()) read_failed(fname, sc.error());
+      printf("eof is encountered\n");
+      quit(1);
+    }
+    line_no++;
+    if (line[0] != 'c') break;
+  }
+  if (line[0] != 'p') wrong_format(line);
+  size_t i = 1;
+  while (i < line.size() && is_space(line[i])) i++;
+  if (line.compare(i, 3, "cnf") != 0) wrong_format(line);
+  i += 3;
+  long long cnt[2];
+  for (long long& c : cnt) {
+    while (i < line.size() && is_space(line[i])) i++;
+    size_t start = i;
+    bool too_big = false;
+    if (!parse_int(line, i, c, too_big)) wrong_format(line);
+    if (too_big) out_of_range(fname, line_no, line.substr(start, i - start));
+  }
+  if (cnt[0] < 0 || cnt[1] < 0) wrong_format(line);
+  nvars = (int)cnt[0];
+  ncubes = (int)cnt[1];
+}
+
+// Reserves room for the clauses of a regular file, bounded by what its size can hold (every
+// literal and every terminating 0 takes at least two bytes). Untouched reserved pages cost
+// no memory, and the lists never have to be moved while they grow.
+void reserve_for(FILE* fp, int ncubes, DNF& clauses) {
+  struct stat st;
+  if (fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  size_t most_tokens = (size_t)st.st_size / 2 + 1;
+  clauses.reserve(std::min(most_tokens, (size_t)ncubes + 1), most_tokens);
+}
+
+// Reads the clauses after the header: whitespace-separated integers, each clause ended by 0.
+class ClauseReader {
+ public:
+  ClauseReader(Scanner& sc, const char* fname, int line_no, int nvars, DNF& clauses)
+      : sc_(sc), fname_(fname), line_no_(line_no), nvars_(nvars), clauses_(clauses) {}
+
+  void read_all() {
+    while (next_token()) {
+      long long val = 0;
+      size_t i = 0;
+      bool too_big = false;
+      if (!parse_int(tok_, i, val, too_big) || i != tok_.size()) {
+        fprintf(stderr, "%s, line %d: \"%s\" is not an integer\n", fname_, line_no_, tok_.c_str());
+        quit(1);
+      }
+      if (too_big) out_of_range(fname_, line_no_, tok_);
+      if (val == 0)
+        end_clause();
+      else
+        add_literal((int)val);
+    }
+    if (sc_.error()) read_failed(fname_, sc_.error());
+    if (pending_) {
+      fprintf(stderr, "%s: the last clause is not ended by 0\n", fname_);
+      quit(1);
+    }
+  }
+
+ private:
+  // Moves to the next token and reads it into tok_; false at the end of the clause list
+  // (the end of the file, or a '%'). Lines whose first non-blank character is 'c' are skipped.
+  bool next_token() {
+    for (;;) {
+      int c = sc_.peek();
+      if (c == EOF) return false;
+      if (is_space(c)) {
+        sc_.get();
+        if (c == '\n') {
+          line_no_++;
+          line_start_ = true;
+        }
+        continue;
+      }
+      if (c == '%') return false;
+      if (c == 'c' && line_start_) {
+        skip_line();
+        continue;
+      }
+      break;
+    }
+    tok_.clear();
+    while (sc_.peek() != EOF && !is_space(sc_.peek())) tok_.push_back((char)sc_.get());
+    line_start_ = false;
+    return true;
+  }
+
+  void skip_line() {
+    for (int c; (c = sc_.peek()) != EOF && c != '\n';) sc_.get();
+  }
+
+  void add_literal(int l) {
+    pending_ = true;
+    int v = std::abs(l);
+    signed char s = l > 0 ? 1 : -1;
+    signed char m = (size_t)v < mark_.size() ? mark_[v] : 0;
+    if (m == -s) {
+      fprintf(stderr, "cube number %d is empty!\n", cls_num_);
+      drop_ = true;
+      return;
+    }
+    if (m == s) return;  // a repeat
+    if (v > nvars_) {
+      fprintf(stderr, "variable number (%d) exceeds the declared number of variables (%d)\n", v, nvars_);
+      quit(1);
+    }
+    if ((size_t)v >= mark_.size()) mark_.resize(std::min((size_t)nvars_ + 1, 2 * (size_t)v + 2), 0);
+    mark_[v] = s;
+    cur_.push_back(l);
+  }
+
+  void end_clause() {
+    if (!drop_) clauses_.push_back(cur_);
+    for (int l : cur_) mark_[std::abs(l)] = 0;
+    cur_.clear();
+    drop_ = false;
+    pending_ = false;
+    cls_num_++;
+  }
+
+  Scanner& sc_;
+  const char* fname_;
+  int line_no_;
+  int nvars_;
+  DNF& clauses_;
+  std::string tok_;
+  bool line_start_ = true;      // nothing but blanks read on the current line yet
+  CLAUSE cur_;                  // the literals of the current clause recorded so far
+  std::vector<signed char> mark_;  // by variable: +1 or -1 when v or -v is in cur_
+  bool drop_ = false;           // the current clause holds complementary literals
+  bool pending_ = false;        // a literal was read since the last 0
+  int cls_num_ = 1;             // 1-based number of the clause in the file
+};
+
+}  // namespace
+
+void read_dimacs1(FILE* fp, const char* fname, DNF& clauses, int& num_vars) {
+  Scanner sc(fp);
+  int line_no = 0, nvars = 0, ncubes = 0;
+  read_header(sc, fname, line_no, nvars, ncubes);
+  assert((nvars >= 0) && (ncubes >= 0));
+  reserve_for(fp, ncubes, clauses);
+  ClauseReader(sc, fname, line_no + 1, nvars, clauses).read_all();
+  fclose(fp);
+  if (clauses.size() > (size_t)ncubes) {
+    fprintf(stderr, "the seen number of cubes (%d) exceeds the declared number of cubes (%d)\n", (int)clauses.size(), ncubes);
+    quit(1);
+  }
+  num_vars = nvars;
+}

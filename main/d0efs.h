@@ -1,0 +1,93 @@
+// Shared types of vorbix: literal lists, clause lists and the solver's literal.
+#pragma once
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include <minisat/core/Solver.h>
+
+// A list of DIMACS literals: v is variable v true, -v is v false; 0 is never a literal.
+typedef std::vector<int> CLAUSE;
+
+// A read-only view of a literal list, so that stored clauses need not be copied to be read.
+typedef std::span<const int> LITS;
+
+// A list of literal lists (clauses, or lists of clause indices), stored flat: one array of
+// items and one start offset per list. Lists are appended at the back and removed from the
+// back only, which is all the program needs, and each costs no allocation of its own.
+class DNF {
+ public:
+  DNF() : starts_{0} {}
+  // Builds the lists from their items, laid end to end, and the offsets that separate them
+  // (starts.front() == 0, starts.back() == items.size()).
+  DNF(std::vector<int> items, std::vector<size_t> starts)
+      : items_(std::move(items)), starts_(std::move(starts)) {
+    assert(!starts_.empty() && starts_.front() == 0 && starts_.back() == items_.size());
+  }
+
+  size_t size() const { return starts_.size() - 1; }
+  bool empty() const { return size() == 0; }
+  LITS operator[](size_t i) const {
+    assert(i < size());
+    return LITS(items_.data() + starts_[i], starts_[i + 1] - starts_[i]);
+  }
+  LITS back() const { return (*this)[size() - 1]; }
+
+  void push_back(LITS list) {
+    items_.insert(items_.end(), list.begin(), list.end());
+    starts_.push_back(items_.size());
+  }
+  void pop_back() {
+    assert(!empty());
+    starts_.pop_back();
+    items_.resize(starts_.back());
+  }
+  void reserve(size_t lists, size_t items) {
+    starts_.reserve(lists + 1);
+    items_.reserve(items);
+  }
+  size_t num_items() const { return items_.size(); }
+
+  // Iteration over the lists, each a LITS.
+  class iterator {
+   public:
+    iterator(const DNF* d, size_t i) : d_(d), i_(i) {}
+    LITS operator*() const { return (*d_)[i_]; }
+    iterator& operator++() { ++i_; return *this; }
+    bool operator!=(const iterator& o) const { return i_ != o.i_; }
+   private:
+    const DNF* d_;
+    size_t i_;
+  };
+  iterator begin() const { return iterator(this, 0); }
+  iterator end() const { return iterator(this, size()); }
+
+ private:
+  std::vector<int> items_;
+  std::vector<size_t> starts_;
+};
+
+typedef Minisat::Lit Mlit;
+
+// The solver's "true"; a model entry that is anything else reads as false.
+inline const Minisat::lbool Mtrue = Minisat::lbool((uint8_t)0);  // l_True
+
+// The program literal of solver literal L: solver variable k is program variable k+1.
+inline int mlit_to_lit(Minisat::Solver* Slvr, Mlit L) {
+  assert(Minisat::var(L) < Slvr->nVars());
+  (void)Slvr;
+  int v = Minisat::var(L) + 1;
+  return Minisat::sign(L) ? -v : v;
+}
+
+// Ends the process with the given status after flushing standard output and standard error.
+// Every fatal fault leaves through here; a fuzzing build makes it throw QuitSignal instead,
+// so that a harness regains control.
+[[noreturn]] void quit(int status);
+
+struct QuitSignal {
+  int status;
+};

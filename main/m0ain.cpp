@@ -1,0 +1,186 @@
+// The run sequence, the problem record's loading and set-up, and the report.
+#include "main/m0ain.h"
+
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "io/io.h"
+#include "main/vorbix.h"
+
+void get_runtime(double& usr_time, double& sys_time) {
+  rusage ru;
+  getrusage(RUSAGE_SELF, &ru);
+  usr_time = (double)ru.ru_utime.tv_sec + (double)ru.ru_utime.tv_usec / 1000000;
+  sys_time = (double)ru.ru_stime.tv_sec + (double)ru.ru_stime.tv_usec / 1000000;
+}
+
+void Vorbix::print_stat() {
+  printf("#removable boundary points %d\n", num_rem_pnts);
+  printf("#unremovable boundary points %d\n", num_unrem_pnts);
+}
+
+void Vorbix::read_input(const char* root) {
+  std::string fname = std::string(root) + ".cnf";
+  FILE* fp = fopen(fname.c_str(), "r");
+  if (fp == nullptr) {
+    int err = errno;
+    printf("%s, line %d\n", "m0ain", 130);
+    fprintf(stderr, "cannot open %s: %s\n", fname.c_str(), strerror(err));
+    quit(1);
+  }
+  read_dimacs1(fp, fname.c_str(), all_clauses, num_vars);
+  std::string txt = std::string(root) + ".txt";
+  read_numbers(txt.c_str(), free_vars);
+  for (int v : free_vars)
+    if (v < 1 || v > num_vars) {
+      if (num_vars > 0)
+        fprintf(stderr, "%s: free variable %d is outside the range 1 to %d\n", txt.c_str(), v, num_vars);
+      else
+        fprintf(stderr, "%s: free variable %d, but the formula has no variables\n", txt.c_str(), v);
+      quit(1);
+    }
+  read_numbers((std::string(root) + ".clauses").c_str(), target_inds);
+}
+
+void initialize_cube_vects(const DNF& clauses, DNF& neg_occs, DNF& pos_occs) {
+  // Counted first, then filled, so each family of lists is laid out flat in one pass; the
+  // lists come out in ascending clause order as a per-literal append would give them.
+  size_t nv = neg_occs.size();
+  assert(pos_occs.size() == nv);
+  std::vector<size_t> neg_start(nv + 1, 0), pos_start(nv + 1, 0);
+  for (LITS cls : clauses)
+    for (int l : cls) (l < 0 ? neg_start[-l] : pos_start[l])++;
+  for (size_t v = 0; v < nv; v++) {
+    neg_start[v + 1] += neg_start[v];
+    pos_start[v + 1] += pos_start[v];
+  }
+  std::vector<int> neg_items(neg_start[nv]), pos_items(pos_start[nv]);
+  std::vector<size_t> neg_fill(neg_start.begin(), neg_start.end() - 1);
+  std::vector<size_t> pos_fill(pos_start.begin(), pos_start.end() - 1);
+  for (size_t i = 0; i < clauses.size(); i++)
+    for (int l : clauses[i]) {
+      if (l < 0)
+        neg_items[neg_fill[-l - 1]++] = (int)i;
+      else
+        pos_items[pos_fill[l - 1]++] = (int)i;
+    }
+  neg_occs = DNF(std::move(neg_items), std::move(neg_start));
+  pos_occs = DNF(std::move(pos_items), std::move(pos_start));
+}
+
+void Vorbix::init() {
+  quant_flags.assign(num_vars > 0 ? num_vars : 0, 1);
+  for (int v : free_vars) quant_flags[v - 1] = 0;
+  for (size_t v = 1; v <= quant_flags.size(); v++)
+    if (quant_flags[v - 1] == 0) free_list.push_back((int)v);
+
+  // Which stored clauses are targets; an index that matches no clause has no effect and a
+  // repeated one counts once.
+  std::vector<char> is_target(all_clauses.size(), 0);
+  for (int i : target_inds)
+    if (i >= 0 && (size_t)i < all_clauses.size()) is_target[i] = 1;
+  size_t targ_lits = 0, num_targs = 0;
+  for (size_t i = 0; i < all_clauses.size(); i++)
+    if (is_target[i]) {
+      num_targs++;
+      targ_lits += all_clauses[i].size();
+    }
+  target_clauses.reserve(num_targs, targ_lits);
+  other_clauses.reserve(all_clauses.size() - num_targs, all_clauses.num_items() - targ_lits);
+  for (size_t i = 0; i < all_clauses.size(); i++) (is_target[i] ? target_clauses : other_clauses).push_back(all_clauses[i]);
+
+  neg_occs = DNF(std::vector<int>(), std::vector<size_t>(quant_flags.size() + 1, 0));
+  pos_occs = DNF(std::vector<int>(), std::vector<size_t>(quant_flags.size() + 1, 0));
+  initialize_cube_vects(all_clauses, neg_occs, pos_occs);
+
+  glob_slvr = init_sat_solver(num_vars);
+  accept_new_clauses(glob_slvr, all_clauses);
+  num_new_clauses = 0;
+  num_rem_pnts = 0;
+  num_unrem_pnts = 0;
+}
+
+namespace {
+
+void print_usage() {
+  printf("vorbix root ['e'num] ['t'val]\n");
+  printf("'e'num   - terminate if the solution contains 'num' clauses or more \n");
+  printf("'t'val   - sets the time limit (in seconds)\n");
+}
+
+// Reads one option into the record: 'e' the solution-size limit, 't' the time limit.
+void parse_option(Vorbix& vx, const char* arg) {
+  if (arg[0] == 'e') {
+    errno = 0;
+    long val = strtol(arg + 1, nullptr, 10);
+    if (errno == ERANGE || val > INT_MAX || val < INT_MIN) {
+      printf("wrong solution size limit %s\n", arg);
+      quit(1);
+    }
+    vx.max_new_clauses = (int)val;
+  } else if (arg[0] == 't') {
+    vx.time_limit = (float)strtod(arg + 1, nullptr);
+    // Not "> 0" alone: a NaN or an infinity is no usable limit either.
+    if (!(vx.time_limit > 0) || !std::isfinite(vx.time_limit)) {
+      printf("wrong time limit %s\n", arg);
+      quit(1);
+    }
+  } else {
+    printf("wrong parameter %s\n", arg);
+    quit(100);
+  }
+}
+
+// The process-level CPU limit, ten seconds behind the engine's own check. A limit too
+// large for the library's unsigned seconds is not set; the engine's check still applies.
+void set_process_limit(float time_limit) {
+  float secs = time_limit + 10.0f;
+  if (secs < 4294967296.0f) limitTime((uint32_t)secs);
+}
+
+[[noreturn]] void run(int argc, char** argv) {
+  Vorbix vx;
+  if (argc == 1) {
+    print_usage();
+    quit(0);
+  }
+  if (argc > 4) {
+    printf("wrong number of arguments: %d\n", argc);
+    quit(1);
+  }
+  vx.read_input(argv[1]);
+  for (int i = 2; i < argc; i++) parse_option(vx, argv[i]);
+  if (vx.time_limit > 0) set_process_limit(vx.time_limit);
+
+  double usr1, sys1, usr2, sys2;
+  get_runtime(usr1, sys1);
+  vx.init();
+  bool finished = vx.vorbix();
+  vx.print_stat();
+  get_runtime(usr2, sys2);
+  printf("total time is %.2f sec.\n", usr2 - usr1);
+
+  print_dnf(vx.new_clauses, (std::string(argv[1]) + ".res.cnf").c_str(), vx.num_vars);
+  printf(finished ? "successful termination\n" : "not finished\n");
+  quit(finished ? 0 : 1);
+}
+
+}  // namespace
+
+void vorbix_main(int argc, char** argv) {
+  try {
+    run(argc, argv);
+  } catch (const std::bad_alloc&) {
+  } catch (const Minisat::OutOfMemoryException&) {
+  }
+  fprintf(stderr, "vorbix: out of memory\n");
+  quit(1);
+}

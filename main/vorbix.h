@@ -1,0 +1,67 @@
+// The problem record: the one object that holds the whole state of a run.
+#pragma once
+
+#include <set>
+
+#include "bridge/bridge.h"
+#include "engine/progress.h"
+#include "main/d0efs.h"
+
+class Vorbix {
+ public:
+  DNF all_clauses;      // every stored input clause; position = clause index
+  CLAUSE free_vars;     // numbers of root.txt
+  CLAUSE target_inds;   // numbers of root.clauses
+  DNF new_clauses;      // the solution, in order of derivation
+  DNF target_clauses;   // targets not yet taken up, in file order (a stack)
+  DNF other_clauses;    // all non-target clauses, in file order
+  std::vector<char> quant_flags;  // entry v-1: 0 free, 1 quantified
+  int num_vars = 0;
+  Minisat::Solver* glob_slvr = nullptr;
+  DNF neg_occs;         // entry v-1: indices of the clauses that contain -v
+  DNF pos_occs;         // entry v-1: indices of the clauses that contain v
+  float time_limit = -1;
+  int num_rem_pnts = 0;
+  int num_unrem_pnts = 0;
+  int max_new_clauses = -1;
+  int num_new_clauses = 0;
+
+  // Loading and set-up.
+  void read_input(const char* root);
+  void init();
+
+  // Target loop and redundancy proof.
+  bool vorbix();
+  bool prove_red(LITS targ);
+  bool check_time();
+
+  // Removable boundary points and implied clauses.
+  bool removable_bnd_pnt(Minisat::vec<Mlit>& assumps, Minisat::Solver* lslvr);
+  void gen_impl_cls(CLAUSE& impl_cls, Minisat::vec<Mlit>& assumps);
+
+  // Blocking clauses.
+  void form_sat_assgn(CLAUSE& assgn, Minisat::Solver* slvr);
+  bool mandatory(const CLAUSE& A, int lit, const std::set<int>& reduced, int cls_ind);
+  void reduce_y_assgns(std::set<int>& reduced, const CLAUSE& A);
+  void form_blocking_clause(CLAUSE& blk_cls, const std::set<int>& reduced);
+  void blocking_clause(CLAUSE& blk_cls);
+
+  // Quantified-literal extension.
+  void add_sat_xlit(CLAUSE& blk_cls, LITS targ);
+
+  // Literal printers.
+  void print_symb_cube1(FILE* fp, LITS lits, bool line_end);
+  void print_symb_cube(LITS lits, bool line_end);
+
+  void print_stat();
+
+  // Scratch state of the engine, kept between calls so that hot loops allocate nothing.
+  std::vector<int> free_list;   // the free variables, ascending; filled by init
+  ConflictSet confl_set;        // membership test over glob_slvr's final conflict
+  Progress progress;            // the status line on a terminal
+  int targets_total = 0;        // targets at the start of the loop, for the status line
+};
+
+// Fills the occurrence lists, which on entry hold one (empty) list per variable.
+void initialize_cube_vects(const DNF& clauses, DNF& neg_occs, DNF& pos_occs);
+void get_runtime(double& usr_time, double& sys_time);

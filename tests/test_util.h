@@ -1,0 +1,40 @@
+// Helpers of the test suite: scratch directories, files, and running a program as a child.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A fresh directory under the system's temporary directory, removed with its contents.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  // The path of name inside the directory.
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  // Writes text to name inside the directory and returns its path.
+  std::string write(const std::string& name, const std::string& text) const;
+
+ private:
+  std::string path_;
+};
+
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+struct RunResult {
+  int status;      // the exit status, or 128 + the signal that ended the child
+  std::string out;  // what it wrote on standard output
+  std::string err;  // what it wrote on standard error
+};
+
+// Runs argv[0] with the arguments argv[1..] in the directory cwd (its standard input is
+// /dev/null) and waits for it.
+RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd = ".");
+
+// Runs the vorbix binary of this build with the given arguments in cwd.
+RunResult run_vorbix(const std::vector<std::string>& args, const std::string& cwd = ".");
+
+// Writes root.cnf, root.txt and root.clauses in dir.
+void write_problem(const TempDir& dir, const std::string& root, const std::string& cnf,
+                   const std::string& free_vars, const std::string& targets);
