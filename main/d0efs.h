@@ -84,10 +84,10 @@ inline int mlit_to_lit(Minisat::Solver* Slvr, Mlit L) {
 }
 
 // Ends the process with the given status after flushing standard output and standard error.
-// Every fatal fault leaves through here; a fuzzing build makes it throw QuitSignal instead,
-// so that a harness regains control.
+// Every end of a run, and every fatal fault, leaves through here.
 [[noreturn]] void quit(int status);
 
-struct QuitSignal {
-  int status;
-};
+// A handler that quit calls first; it must not return (it may end the process with a status
+// of its own, or throw to hand control back to a caller, as a fuzzing harness does).
+typedef void (*QuitHandler)(int status);
+void set_quit_handler(QuitHandler handler);

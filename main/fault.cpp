@@ -3,11 +3,15 @@
 
 #include "main/d0efs.h"
 
+namespace {
+QuitHandler quit_handler = nullptr;
+}
+
+void set_quit_handler(QuitHandler handler) { quit_handler = handler; }
+
 void quit(int status) {
-#ifdef VORBIX_FUZZING
   fflush(stdout);
-  throw QuitSignal{status};
-#else
+  fflush(stderr);
+  if (quit_handler != nullptr) quit_handler(status);
   exit(status);
-#endif
 }
