@@ -26,6 +26,12 @@ class Vorbix {
   int max_new_clauses = -1;
   int num_new_clauses = 0;
 
+  Vorbix() = default;
+  Vorbix(const Vorbix&) = delete;
+  Vorbix& operator=(const Vorbix&) = delete;
+  // A run ends through exit, which skips this; it matters to callers that regain control.
+  ~Vorbix() { delete glob_slvr; }
+
   // Loading and set-up.
   void read_input(const char* root);
   void init();
