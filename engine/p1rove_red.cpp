@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "main/phase_times.h"
 #include "main/vorbix.h"
 
 bool Vorbix::vorbix() {
@@ -20,6 +21,17 @@ bool Vorbix::vorbix() {
   return finished;
 }
 
+namespace {
+
+// Deletes a local solver; its release counts to the local solvers' time.
+struct ReleaseSolver {
+  void operator()(Minisat::Solver* s) const {
+    timed(Phase::LocalSolvers, [s] { delete s; });
+  }
+};
+
+}  // namespace
+
 bool Vorbix::check_time() {
   if (time_limit < 0) return true;
   rusage ru;
@@ -31,17 +43,20 @@ bool Vorbix::check_time() {
 // Proves the target clause redundant by eliminating its boundary points one by one with a
 // local solver; false when a limit stopped the proof.
 bool Vorbix::prove_red(LITS targ) {
-  std::unique_ptr<Minisat::Solver> lslvr(init_sat_solver(num_vars));
-  accept_new_clauses(lslvr.get(), target_clauses);
-  accept_new_clauses(lslvr.get(), other_clauses);
-  accept_new_clauses(lslvr.get(), new_clauses);
+  std::unique_ptr<Minisat::Solver, ReleaseSolver> lslvr(timed(Phase::LocalSolvers, [&] {
+    Minisat::Solver* s = init_sat_solver(num_vars);
+    accept_new_clauses(s, target_clauses);
+    accept_new_clauses(s, other_clauses);
+    accept_new_clauses(s, new_clauses);
+    return s;
+  }));
   int targets_done = targets_total - (int)target_clauses.size() - 1;
   for (;;) {
     progress.tick(targets_done, targets_total, num_rem_pnts, num_unrem_pnts, num_new_clauses);
     if (!check_time()) return false;
     Minisat::vec<Mlit> neg_targ;
     add_negated_assumps(neg_targ, targ);
-    if (!lslvr->solve(neg_targ)) return true;
+    if (!timed(Phase::Solves, [&] { return lslvr->solve(neg_targ); })) return true;
 
     Minisat::vec<Mlit> assumps;
     CLAUSE new_cls;
@@ -71,7 +86,7 @@ bool Vorbix::removable_bnd_pnt(Minisat::vec<Mlit>& assumps, Minisat::Solver* lsl
   free_part.reserve(free_list.size());
   for (int v : free_list) free_part.push_back(lslvr->model[v - 1] == Mtrue ? v : -v);
   add_assumps(assumps, free_part);
-  return !glob_slvr->solve(assumps);
+  return !timed(Phase::Solves, [&] { return glob_slvr->solve(assumps); });
 }
 
 void Vorbix::form_sat_assgn(CLAUSE& assgn, Minisat::Solver* slvr) {

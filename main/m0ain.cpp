@@ -13,6 +13,7 @@
 #include <string>
 
 #include "io/io.h"
+#include "main/phase_times.h"
 #include "main/vorbix.h"
 
 void get_runtime(double& usr_time, double& sys_time) {
@@ -156,13 +157,13 @@ void set_process_limit(float time_limit) {
     printf("wrong number of arguments: %d\n", argc);
     quit(1);
   }
-  vx.read_input(argv[1]);
+  timed(Phase::Setup, [&] { vx.read_input(argv[1]); });
   for (int i = 2; i < argc; i++) parse_option(vx, argv[i]);
   if (vx.time_limit > 0) set_process_limit(vx.time_limit);
 
   double usr1, sys1, usr2, sys2;
   get_runtime(usr1, sys1);
-  vx.init();
+  timed(Phase::Setup, [&] { vx.init(); });
   bool finished = vx.vorbix();
   vx.print_stat();
   get_runtime(usr2, sys2);
@@ -170,6 +171,9 @@ void set_process_limit(float time_limit) {
 
   print_dnf(vx.new_clauses, (std::string(argv[1]) + ".res.cnf").c_str(), vx.num_vars);
   printf(finished ? "successful termination\n" : "not finished\n");
+#ifdef VORBIX_PHASE_TIMES
+  print_phase_times();
+#endif
   quit(finished ? 0 : 1);
 }
 
