@@ -45,6 +45,13 @@ class DNF {
     starts_.pop_back();
     items_.resize(starts_.back());
   }
+  // A list built in place: items are appended one by one after the last list, then either
+  // closed into a new last list or dropped. No other change may come while items are open.
+  void push_item(int item) { items_.push_back(item); }
+  LITS open_items() const { return LITS(items_.data() + starts_.back(), items_.size() - starts_.back()); }
+  void close_list() { starts_.push_back(items_.size()); }
+  void drop_open_items() { items_.resize(starts_.back()); }
+
   void reserve(size_t lists, size_t items) {
     starts_.reserve(lists + 1);
     items_.reserve(items);
