@@ -37,7 +37,8 @@ std::string read_file(const std::string& path) {
 
 bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
 
-RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd) {
+RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd,
+                      const std::function<void()>& before_exec) {
   TempDir io;
   std::string out_path = io.file("out"), err_path = io.file("err");
   pid_t pid = fork();
@@ -53,6 +54,7 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& c
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    if (before_exec) before_exec();
     execv(args[0], args.data());
     _exit(127);
   }
@@ -90,10 +92,11 @@ RunResult run_in_child(const std::function<void()>& body) {
   return r;
 }
 
-RunResult run_vorbix(const std::vector<std::string>& args, const std::string& cwd) {
+RunResult run_vorbix(const std::vector<std::string>& args, const std::string& cwd,
+                     const std::function<void()>& before_exec) {
   std::vector<std::string> argv{VORBIX_BIN};
   argv.insert(argv.end(), args.begin(), args.end());
-  return run_program(argv, cwd);
+  return run_program(argv, cwd, before_exec);
 }
 
 void write_problem(const TempDir& dir, const std::string& root, const std::string& cnf,
