@@ -1,8 +1,16 @@
 // CPU time spent in the phases of a run, for the benchmarks. It is measured only in a build
 // configured with -DVORBIX_PHASE_TIMES=ON; in every other build timed() is a plain call and
 // no timing code is left in the program.
+//
+// A phase's scopes are timed by the monotonic clock, whose reading costs tens of nanoseconds,
+// where reading a CPU-time clock is a system call that can cost microseconds (too much around
+// solver calls that themselves take microseconds), and which, once a CPU limit is set, only
+// advances at scheduler ticks. At the end the elapsed times are scaled by the process's CPU
+// time over its elapsed time, so the figures add up to the CPU time; time the process spends
+// waiting for a processor is spread over its phases in proportion.
 #pragma once
 
+#include <chrono>
 #include <utility>
 
 enum class Phase {
@@ -23,7 +31,7 @@ class PhaseScope {
 
  private:
   Phase phase_;
-  double start_;
+  std::chrono::steady_clock::time_point start_;
 };
 
 // Writes the time of each phase, the rest of the process's CPU time and the total on
