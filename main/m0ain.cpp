@@ -3,6 +3,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -85,21 +86,19 @@ void Vorbix::init() {
   for (int v : free_vars) quant_flags[v - 1] = 0;
   for (size_t v = 1; v <= quant_flags.size(); v++)
     if (quant_flags[v - 1] == 0) free_list.push_back((int)v);
+  retained.reset(quant_flags);
 
   // Which stored clauses are targets; an index that matches no clause has no effect and a
-  // repeated one counts once.
-  std::vector<char> is_target(all_clauses.size(), 0);
+  // repeated one counts once. The other clauses are a view of all_clauses, not a copy.
   for (int i : target_inds)
-    if (i >= 0 && (size_t)i < all_clauses.size()) is_target[i] = 1;
-  size_t targ_lits = 0, num_targs = 0;
-  for (size_t i = 0; i < all_clauses.size(); i++)
-    if (is_target[i]) {
-      num_targs++;
-      targ_lits += all_clauses[i].size();
-    }
-  target_clauses.reserve(num_targs, targ_lits);
-  other_clauses.reserve(all_clauses.size() - num_targs, all_clauses.num_items() - targ_lits);
-  for (size_t i = 0; i < all_clauses.size(); i++) (is_target[i] ? target_clauses : other_clauses).push_back(all_clauses[i]);
+    if (i >= 0 && (size_t)i < all_clauses.size()) target_positions.push_back(i);
+  std::sort(target_positions.begin(), target_positions.end());
+  target_positions.erase(std::unique(target_positions.begin(), target_positions.end()), target_positions.end());
+  size_t targ_lits = 0;
+  for (int i : target_positions) targ_lits += all_clauses[i].size();
+  target_clauses.reserve(target_positions.size(), targ_lits);
+  for (int i : target_positions) target_clauses.push_back(all_clauses[i]);
+  other_clauses = DnfExcept(all_clauses, target_positions);
 
   neg_occs = DNF(std::vector<int>(), std::vector<size_t>(quant_flags.size() + 1, 0));
   pos_occs = DNF(std::vector<int>(), std::vector<size_t>(quant_flags.size() + 1, 0));

@@ -37,7 +37,7 @@ void print_phase_times() {
   double other = cpu;
   for (int i = 0; i < (int)Phase::Count; i++) other -= part[i] = phase_secs[i] * scale;
   fprintf(stderr,
-          "phase times: setup %.3f s, local solvers %.3f s, solves %.3f s, other %.3f s, total %.3f s"
+          "phase times: setup %.3f s, local solvers %.3f s, solver calls %.3f s, other %.3f s, total %.3f s"
           " (CPU time; elapsed %.3f s)\n",
-          part[(int)Phase::Setup], part[(int)Phase::LocalSolvers], part[(int)Phase::Solves], other, cpu, elapsed);
+          part[(int)Phase::Setup], part[(int)Phase::LocalSolvers], part[(int)Phase::SolverCalls], other, cpu, elapsed);
 }

@@ -16,7 +16,7 @@
 enum class Phase {
   Setup,         // reading the input files and setting up the record and the global solver
   LocalSolvers,  // building and releasing the local solver of each target
-  Solves,        // the solver's solve calls
+  SolverCalls,   // solve calls, and the clauses added to the solvers while targets are proven
   Count
 };
 
