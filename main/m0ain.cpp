@@ -58,8 +58,7 @@ void initialize_cube_vects(const DNF& clauses, const std::vector<char>& quant_fl
   // Only the blocking clauses read these lists, and only those of free variables. The two
   // signs of a variable have neighbouring counters (2(v-1) for v, 2(v-1)+1 for -v), which
   // keeps the random accesses of both passes within one array.
-  size_t nv = neg_occs.size();
-  assert(pos_occs.size() == nv && quant_flags.size() == nv);
+  size_t nv = quant_flags.size();
   auto code = [](int l) { return 2 * (size_t)(std::abs(l) - 1) + (l < 0); };
   std::vector<size_t> cursor(2 * nv, 0);
   for (LITS cls : clauses)
@@ -99,8 +98,6 @@ void Vorbix::init() {
   for (int i : target_positions) target_clauses.push_back(all_clauses[i]);
   other_clauses = DnfExcept(all_clauses, target_positions);
 
-  neg_occs = DNF(std::vector<int>(), std::vector<size_t>(quant_flags.size() + 1, 0));
-  pos_occs = DNF(std::vector<int>(), std::vector<size_t>(quant_flags.size() + 1, 0));
   initialize_cube_vects(all_clauses, quant_flags, neg_occs, pos_occs);
 
   glob_slvr = init_sat_solver(num_vars);

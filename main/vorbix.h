@@ -78,7 +78,7 @@ class Vorbix {
   } time_check;
 };
 
-// Fills the occurrence lists of the free variables (quant_flags 0); on entry the lists hold
-// one (empty) list per variable, and those of quantified variables stay empty.
+// Sets the occurrence lists to one list per variable of quant_flags: the clauses that hold
+// the literal, for a free variable (quant_flags 0), and none for a quantified one.
 void initialize_cube_vects(const DNF& clauses, const std::vector<char>& quant_flags, DNF& neg_occs, DNF& pos_occs);
 void get_runtime(double& usr_time, double& sys_time);
