@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "io/file_handle.h"
 #include "io/io.h"
 
 namespace {
@@ -74,6 +75,7 @@ void read_numbers(const char* fname, CLAUSE& numbers) {
     fflush(stdout);
     quit(1);
   }
+  FileHandle stream(fp);
   NumberFile nf{fp, fname, 1, {}};
   for (;;) {
     int number = 0;
@@ -81,5 +83,4 @@ void read_numbers(const char* fname, CLAUSE& numbers) {
     if (code == 1 || code == 3) numbers.push_back(number);
     if (code == 0 || code == 3) break;
   }
-  fclose(fp);
 }
