@@ -1,5 +1,7 @@
 #include "tests/test_util.h"
 
+#include "main/vorbix.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,9 +39,11 @@ std::string read_file(const std::string& path) {
 
 bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
 
-RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd) {
+RunResult run_in_child(const std::function<void()>& body) {
   TempDir io;
   std::string out_path = io.file("out"), err_path = io.file("err");
+  fflush(stdout);
+  fflush(stderr);
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -49,12 +53,9 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& c
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    body();
+    fflush(stdout);
+    _exit(0);
   }
   int st = 0;
   waitpid(pid, &st, 0);
@@ -65,10 +66,24 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& c
   return r;
 }
 
-RunResult run_vorbix(const std::vector<std::string>& args, const std::string& cwd) {
+RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd,
+                      const std::function<void()>& before_exec) {
+  return run_in_child([&] {
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    if (before_exec) before_exec();
+    execv(args[0], args.data());
+    _exit(127);
+  });
+}
+
+RunResult run_vorbix(const std::vector<std::string>& args, const std::string& cwd,
+                     const std::function<void()>& before_exec) {
   std::vector<std::string> argv{VORBIX_BIN};
   argv.insert(argv.end(), args.begin(), args.end());
-  return run_program(argv, cwd);
+  return run_program(argv, cwd, before_exec);
 }
 
 void write_problem(const TempDir& dir, const std::string& root, const std::string& cnf,
@@ -76,4 +91,21 @@ void write_problem(const TempDir& dir, const std::string& root, const std::strin
   dir.write(root + ".cnf", cnf);
   dir.write(root + ".txt", free_vars);
   dir.write(root + ".clauses", targets);
+}
+
+std::string dnf_text(const DNF& clauses) {
+  std::string s;
+  for (LITS cls : clauses) {
+    s += "[";
+    for (size_t i = 0; i < cls.size(); i++) s += (i ? " " : "") + std::to_string(cls[i]);
+    s += "]";
+  }
+  return s;
+}
+
+void load_problem(Vorbix& vx, const std::string& cnf, const std::string& free_vars, const std::string& targets) {
+  TempDir dir;
+  write_problem(dir, "r", cnf, free_vars, targets);
+  vx.read_input(dir.file("r").c_str());
+  vx.init();
 }
