@@ -70,11 +70,7 @@ int read_number(NumberFile& nf, int& number) {
 
 void read_numbers(const char* fname, CLAUSE& numbers) {
   FILE* fp = fopen(fname, "r");
-  if (fp == nullptr) {
-    printf("cannot open file %s\n", fname);
-    fflush(stdout);
-    quit(1);
-  }
+  if (fp == nullptr) open_failed(fname);
   FileHandle stream(fp);
   NumberFile nf{fp, fname, 1, {}};
   for (;;) {
