@@ -63,6 +63,11 @@ const Case kCases[] = {
     {"indices_after_dropped_clause", "p cnf 3 3\n1 -1 0\n3 1 0\n-3 2 0\n", "1 2", "0", "p cnf 3 0\n", false, 1,
      "property 3 failed: the free-variable assignment -1 -2 0 satisfies the solution and the non-target clauses but "
      "not the formula, which has no model with -1 -2 0\n"},
+    // A target over free variables only: x3 = 1 satisfies the other clauses whatever y is,
+    // so the cube that excludes a right assignment must still keep the target true.
+    {"target_of_free_variables_only", "p cnf 3 3\n1 2 0\n3 1 0\n3 2 0\n", "1 2", "0", "p cnf 3 0\n", false, 1,
+     "property 3 failed: the free-variable assignment -1 -2 0 satisfies the solution and the non-target clauses but "
+     "not the formula, which has no model with -1 -2 0\n"},
     // The other clauses imply the target, so nothing needs to be added.
     {"target_implied_by_rest", "p cnf 3 3\n3 1 0\n-3 2 0\n1 2 3 0\n", "1 2", "2", "p cnf 3 0\n", false, 0, "verified\n"},
 };

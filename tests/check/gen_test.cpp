@@ -165,7 +165,12 @@ TEST(GenCommand, BenchTargetsAllSomeOrNone) {
   TempDir d;
   struct Want { std::vector<std::string> opts; std::string targets; };
   // s27's latches G5, G6, G7 have their reset clauses at 0, 1, 2.
-  for (const Want& w : std::vector<Want>{{{}, "0 1 2\n"}, {{"--latches", "2,0"}, "0 2\n"}, {{"--targets", "0"}, "\n"}, {{"--targets", "3"}, "0 1 2\n"}}) {
+  const std::vector<Want> wants = {{{}, "0 1 2\n"},
+                                   {{"--latches", "2,0"}, "0 2\n"},
+                                   {{"--targets", "0"}, "\n"},
+                                   {{"--targets", "3"}, "0 1 2\n"},
+                                   {{"--targets", "all"}, "0 1 2\n"}};
+  for (const Want& w : wants) {
     std::vector<std::string> cmd{"bench", "s", CIRCUIT_DIR "/s27.bench"};
     cmd.insert(cmd.end(), w.opts.begin(), w.opts.end());
     RunResult r = run_gen(cmd, d.path());
@@ -185,7 +190,7 @@ TEST(GenCommand, ReportsBadUsage) {
       {{"random", "x", "--vars", "3", "--clauses", "3", "--vars", "4"}, "given twice"},
       {{"random", "x", "--vars", "3", "--clauses", "3", "--size", "4"}, "unknown option --size"},
       {{"random", "x", "--vars", "three", "--clauses", "3"}, "--vars wants a number"},
-      {{"random", "x", "--vars", "3", "--clauses", "3", "--free", "2"}, "--free wants a number"},
+      {{"random", "x", "--vars", "3", "--clauses", "3", "--free", "2"}, "--free wants a number from 0 to 1, not '2'"},
       {{"random", "x", "--vars", "3", "--clauses", "3", "--k", "4"}, "need at least as many variables"},
       {{"random", "x", "--vars", "3", "--clauses"}, "needs a value"},
       {{"bench", "x", "missing.bench"}, "cannot open missing.bench"},

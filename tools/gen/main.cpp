@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ const char* kUsage =
     "    random clauses of K (or MIN to MAX) distinct variables; the share F (0 to 1,\n"
     "    default 0.5) of the variables is free; T random clauses are targets; with\n"
     "    --implied each target is another clause widened by one literal\n"
-    "vorbix-gen bench ROOT FILE.bench [--frames K] [--targets N | --latches I,J,...]\n"
+    "vorbix-gen bench ROOT FILE.bench [--frames K] [--targets all|N | --latches I,J,...]\n"
     "                      [--seed S] [--free-inputs] [--free-outputs]\n"
     "    K time frames (default 1) of the netlist from the reset state; the free variables\n"
     "    are the latches after the last frame (with its inputs and outputs, if asked); the\n"
@@ -58,8 +59,11 @@ template <typename T>
 T parse_number(const std::string& name, const std::string& text, T lo, T hi) {
   T val{};
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), val);
-  if (ec != std::errc() || end != text.data() + text.size() || val < lo || val > hi)
-    usage_error("--" + name + " wants a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not '" + text + "'");
+  if (ec != std::errc() || end != text.data() + text.size() || val < lo || val > hi) {
+    std::ostringstream msg;
+    msg << "--" << name << " wants a number from " << lo << " to " << hi << ", not '" << text << "'";
+    usage_error(msg.str());
+  }
   return val;
 }
 
@@ -95,7 +99,7 @@ std::vector<int> target_latches(const Args& a, const Netlist& net) {
     std::string list = a.get("latches") + ",";
     for (size_t start = 0, comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1)
       chosen.push_back(parse_number<int>("latches", list.substr(start, comma - start), 0, (int)net.latches.size() - 1));
-  } else if (a.has("targets")) {
+  } else if (a.has("targets") && a.get("targets") != "all") {
     std::vector<int> resettable;
     for (size_t i = 0; i < net.latches.size(); i++)
       if (net.signals[net.latches[i]].reset >= 0) resettable.push_back((int)i);
@@ -117,7 +121,7 @@ Problem bench_command(const Args& a) {
   opts.free_last_outputs = a.has("free-outputs");
   UnrolledProblem u = unroll(net, opts);
   Problem p{u.num_vars, std::move(u.clauses), std::move(u.free_vars), std::move(u.targets)};
-  if (a.has("targets") && opts.target_latches.empty()) p.targets.clear();  // --targets 0
+  if (a.has("targets") && a.get("targets") == "0") p.targets.clear();
   return p;
 }
 
