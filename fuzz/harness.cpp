@@ -61,6 +61,18 @@ void write_text(const std::string& path, std::string_view text) {
   }
 }
 
+void write_parts(std::string_view input, const std::string& root, std::initializer_list<const char*> suffixes) {
+  const std::string_view separator = "\n#\n";
+  for (const char* suffix : suffixes) unlink((root + suffix).c_str());
+  unlink((root + ".res.cnf").c_str());
+  for (const char* suffix : suffixes) {
+    size_t end = input.find(separator);
+    write_text(root + suffix, input.substr(0, end == input.npos ? input.size() : end + 1));
+    if (end == input.npos) break;
+    input.remove_prefix(end + separator.size());
+  }
+}
+
 bool numbers_within(const uint8_t* data, size_t size, long long cap) {
   for (size_t i = 0; i < size;) {
     if (data[i] < '0' || data[i] > '9') {

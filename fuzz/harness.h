@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,11 @@ std::string scratch_file(const std::string& name);
 // Reports a broken property of a run on standard error and aborts, which the fuzzer records
 // as a crash with its input.
 [[noreturn]] void fail(const std::string& what);
+
+// Writes the parts of input, each ended by a line "#", to root + suffix for each suffix in
+// order, after removing those files and root.res.cnf; a file whose part is missing stays
+// absent, and what follows the last part is ignored.
+void write_parts(std::string_view input, const std::string& root, std::initializer_list<const char*> suffixes);
 
 // Writes text to path, replacing what was there; aborts when that fails.
 void write_text(const std::string& path, std::string_view text);

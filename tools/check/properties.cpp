@@ -116,3 +116,12 @@ Failure check_equivalence(const CheckInput& in, CaDiCaL::Solver& f_solver) {
   }
   return std::nullopt;
 }
+
+Failure check_solution(const CheckInput& in, bool partial) {
+  if (Failure f = check_free_only(in)) return f;
+  CaDiCaL::Solver f_solver;
+  load_formula(f_solver, in);
+  if (Failure f = check_implied(in, f_solver)) return f;
+  if (partial) return std::nullopt;
+  return check_equivalence(in, f_solver);
+}
