@@ -166,11 +166,21 @@ class ClauseReader {
     for (int c; (c = sc_.peek()) != EOF && c != '\n';) sc_.get();
   }
 
+  // The sign with which variable v is in the current clause: 1, -1, or 0 when it is not.
+  // Variables up to kMarkedVars are looked up in mark_; the rare larger ones (a declared
+  // count can reach 2^31) by a scan of the clause, so that no huge table is needed.
+  signed char sign_in_clause(int v) const {
+    if (v <= kMarkedVars) return (size_t)v < mark_.size() ? mark_[v] : 0;
+    for (int l : cur_)
+      if (std::abs(l) == v) return l > 0 ? 1 : -1;
+    return 0;
+  }
+
   void add_literal(int l) {
     pending_ = true;
     int v = std::abs(l);
     signed char s = l > 0 ? 1 : -1;
-    signed char m = (size_t)v < mark_.size() ? mark_[v] : 0;
+    signed char m = sign_in_clause(v);
     if (m == -s) {
       fprintf(stderr, "cube number %d is empty!\n", cls_num_);
       drop_ = true;
@@ -181,19 +191,24 @@ class ClauseReader {
       fprintf(stderr, "variable number (%d) exceeds the declared number of variables (%d)\n", v, nvars_);
       quit(1);
     }
-    if ((size_t)v >= mark_.size()) mark_.resize(std::min((size_t)nvars_ + 1, 2 * (size_t)v + 2), 0);
-    mark_[v] = s;
+    if (v <= kMarkedVars) {
+      if ((size_t)v >= mark_.size()) mark_.resize(std::min((size_t)kMarkedVars, 2 * (size_t)v) + 1, 0);
+      mark_[v] = s;
+    }
     cur_.push_back(l);
   }
 
   void end_clause() {
     if (!drop_) clauses_.push_back(cur_);
-    for (int l : cur_) mark_[std::abs(l)] = 0;
+    for (int l : cur_)
+      if (std::abs(l) <= kMarkedVars) mark_[std::abs(l)] = 0;
     cur_.clear();
     drop_ = false;
     pending_ = false;
     cls_num_++;
   }
+
+  static const int kMarkedVars = 1 << 24;
 
   Scanner& sc_;
   const char* fname_;

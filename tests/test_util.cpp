@@ -65,6 +65,31 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& c
   return r;
 }
 
+RunResult run_in_child(const std::function<void()>& body) {
+  TempDir io;
+  std::string out_path = io.file("out"), err_path = io.file("err");
+  fflush(stdout);
+  fflush(stderr);
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, 1);
+    dup2(err, 2);
+    body();
+    fflush(stdout);
+    _exit(0);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  RunResult r;
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  r.out = read_file(out_path);
+  r.err = read_file(err_path);
+  return r;
+}
+
 RunResult run_vorbix(const std::vector<std::string>& args, const std::string& cwd) {
   std::vector<std::string> argv{VORBIX_BIN};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -76,4 +101,14 @@ void write_problem(const TempDir& dir, const std::string& root, const std::strin
   dir.write(root + ".cnf", cnf);
   dir.write(root + ".txt", free_vars);
   dir.write(root + ".clauses", targets);
+}
+
+std::string dnf_text(const DNF& clauses) {
+  std::string s;
+  for (LITS cls : clauses) {
+    s += "[";
+    for (size_t i = 0; i < cls.size(); i++) s += (i ? " " : "") + std::to_string(cls[i]);
+    s += "]";
+  }
+  return s;
 }

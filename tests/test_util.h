@@ -1,8 +1,11 @@
 // Helpers of the test suite: scratch directories, files, and running a program as a child.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "main/d0efs.h"
 
 // A fresh directory under the system's temporary directory, removed with its contents.
 class TempDir {
@@ -32,8 +35,15 @@ struct RunResult {
 // /dev/null) and waits for it.
 RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd = ".");
 
+// Runs body in a forked child whose standard output and error are captured; the child's
+// status is what body passes to exit (or quit), 0 if it returns.
+RunResult run_in_child(const std::function<void()>& body);
+
 // Runs the vorbix binary of this build with the given arguments in cwd.
 RunResult run_vorbix(const std::vector<std::string>& args, const std::string& cwd = ".");
+
+// A clause list as text, each clause in brackets: [1 -2][][3].
+std::string dnf_text(const DNF& clauses);
 
 // Writes root.cnf, root.txt and root.clauses in dir.
 void write_problem(const TempDir& dir, const std::string& root, const std::string& cnf,

@@ -1,0 +1,176 @@
+// The engine's steps on small hand-made problems.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "main/vorbix.h"
+#include "tests/test_util.h"
+
+namespace {
+
+void load(Vorbix& vx, const std::string& cnf, const std::string& free_vars, const std::string& targets = "") {
+  TempDir dir;
+  write_problem(dir, "r", cnf, free_vars, targets);
+  vx.read_input(dir.file("r").c_str());
+  vx.init();
+}
+
+// A solver over n variables whose only model agrees with the given literals on their variables.
+std::unique_ptr<Minisat::Solver> solved_with(int n, const CLAUSE& units) {
+  std::unique_ptr<Minisat::Solver> s(init_sat_solver(n));
+  for (int l : units) accept_new_clause(s.get(), CLAUSE{l});
+  EXPECT_TRUE(s->solve());
+  return s;
+}
+
+TEST(BlockingClause, NegatesRetainedInSignedOrder) {
+  Vorbix vx;
+  CLAUSE blk;
+  vx.form_blocking_clause(blk, std::set<int>{-9, -4, -1, 2, 5, 7});
+  EXPECT_EQ(blk, (CLAUSE{9, 4, 1, -2, -5, -7}));
+}
+
+// Free 2, 3, 5; quantified 1, 4, 6; A sets 1, 2, 5 true and 3, 4, 6 false.
+TEST(BlockingClause, RetainsLowestTrueFreeLiteralOfClausesWithoutTrueQuantified) {
+  struct Row {
+    std::string cnf;
+    std::set<int> retained;
+  };
+  const std::vector<Row> rows = {
+      {"p cnf 6 1\n5 2 0\n", {2}},                      // lowest-numbered true free literal only
+      {"p cnf 6 1\n1 -3 0\n", {}},                      // a true quantified literal covers it
+      {"p cnf 6 2\n5 -6 0\n2 5 0\n", {2}},              // 5 needed by no clause of its own
+      {"p cnf 6 2\n1 -3 0\n-3 4 0\n", {-3}},            // the only true literal: always retained
+      {"p cnf 6 3\n2 5 0\n5 3 0\n-3 4 2 0\n", {2, 5}},  // 5 needed by (5 3), 3 false
+      {"p cnf 6 1\n-2 3 0\n", {}},                      // no true literal at all
+  };
+  for (const Row& row : rows) {
+    Vorbix vx;
+    load(vx, row.cnf, "2 3 5");
+    std::set<int> reduced;
+    vx.reduce_y_assgns(reduced, CLAUSE{1, 2, -3, -4, 5, -6});
+    EXPECT_EQ(reduced, row.retained) << row.cnf;
+  }
+}
+
+TEST(BlockingClause, EmptyWithoutFreeVariables) {
+  Vorbix vx;
+  load(vx, "p cnf 3 2\n1 2 0\n-3 0\n", "");
+  ASSERT_TRUE(vx.glob_slvr->solve());
+  CLAUSE blk;
+  vx.blocking_clause(blk);
+  EXPECT_TRUE(blk.empty());
+}
+
+TEST(BlockingClause, FromGlobalModel) {
+  Vorbix vx;
+  load(vx, "p cnf 4 4\n-1 0\n2 0\n-3 0\n1 4 0\n", "1 2 3");
+  ASSERT_TRUE(vx.glob_slvr->solve());
+  CLAUSE A;
+  vx.form_sat_assgn(A, vx.glob_slvr);
+  EXPECT_EQ(A, (CLAUSE{-1, 2, -3, 4}));
+  CLAUSE blk;
+  vx.blocking_clause(blk);
+  EXPECT_EQ(blk, (CLAUSE{3, 1, -2}));  // -1, -3 and 2 each the only true literal of a unit
+}
+
+// Removable points: the implied clause holds the complements of the assumptions used.
+TEST(RemovablePoint, ImpliedClause) {
+  struct Row {
+    std::string cnf;
+    CLAUSE point;    // forced in the local solver
+    CLAUSE implied;  // expected
+  };
+  const std::vector<Row> rows = {
+      {"p cnf 7 2\n-2 5 -7 0\n1 3 0\n", {2, -5, 7}, {-2, 5, -7}},
+      {"p cnf 7 2\n-2 0\n1 3 0\n", {2, -5, 7}, {-2}},
+      {"p cnf 7 3\n-5 1 0\n-5 -1 0\n4 6 0\n", {-2, 5, -7}, {-5}},
+  };
+  for (const Row& row : rows) {
+    Vorbix vx;
+    load(vx, row.cnf, "2 5 7");
+    auto local = solved_with(7, row.point);
+    Minisat::vec<Mlit> assumps;
+    ASSERT_TRUE(vx.removable_bnd_pnt(assumps, local.get())) << row.cnf;
+    EXPECT_EQ(assumps.size(), 3);
+    CLAUSE implied;
+    vx.gen_impl_cls(implied, assumps);
+    EXPECT_EQ(implied, row.implied) << row.cnf;
+  }
+}
+
+TEST(RemovablePoint, NoFreeVariables) {
+  Vorbix sat, unsat;
+  load(sat, "p cnf 2 1\n1 2 0\n", "");
+  load(unsat, "p cnf 2 2\n1 0\n-1 0\n", "");
+  auto local = solved_with(2, {});
+  Minisat::vec<Mlit> a1, a2;
+  EXPECT_FALSE(sat.removable_bnd_pnt(a1, local.get()));
+  EXPECT_TRUE(unsat.removable_bnd_pnt(a2, local.get()));
+  CLAUSE implied;
+  unsat.gen_impl_cls(implied, a2);
+  EXPECT_TRUE(implied.empty());
+}
+
+TEST(RemovablePoint, UnremovableLeavesModelAgreeingOnFreeVariables) {
+  Vorbix vx;
+  load(vx, "p cnf 4 2\n1 -2 0\n3 4 0\n", "2 4");
+  auto local = solved_with(4, {2, -4});
+  Minisat::vec<Mlit> assumps;
+  ASSERT_FALSE(vx.removable_bnd_pnt(assumps, local.get()));
+  CLAUSE A;
+  vx.form_sat_assgn(A, vx.glob_slvr);
+  EXPECT_EQ(A[1], 2);
+  EXPECT_EQ(A[3], -4);
+  EXPECT_EQ(A[0], 1);
+  EXPECT_EQ(A[2], 3);
+}
+
+// glob_slvr's model: x1 true, y2 false, x3 false, x4 true.
+const char* kXlitCnf = "p cnf 4 4\n1 0\n-2 0\n-3 0\n4 0\n";
+
+TEST(SatXlit, SkipsFreeTakesFirstTrueQuantified) {
+  Vorbix vx;
+  load(vx, kXlitCnf, "2");
+  ASSERT_TRUE(vx.glob_slvr->solve());
+  CLAUSE blk{2};
+  vx.add_sat_xlit(blk, CLAUSE{-2, -1, -3, 4});
+  EXPECT_EQ(blk, (CLAUSE{2, -3}));
+}
+
+TEST(SatXlit, NoneTrueStopsWithDump) {
+  for (CLAUSE targ : {CLAUSE{-1}, CLAUSE{}}) {
+    RunResult r = run_in_child([&] {
+      Vorbix vx;
+      load(vx, kXlitCnf, "2");
+      vx.glob_slvr->solve();
+      CLAUSE blk{2};
+      vx.add_sat_xlit(blk, targ);
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "p2rove_red, line 38\ny2\n" + std::string(targ.empty() ? "" : "~x1") + "\nx1 ~y2 ~x3 x4\n");
+  }
+}
+
+TEST(Printers, SymbolicLiterals) {
+  Vorbix vx;
+  load(vx, "p cnf 10 1\n1 0\n", "2 5");
+  testing::internal::CaptureStdout();
+  vx.print_symb_cube(CLAUSE{2, -10, -5, 3}, true);
+  vx.print_symb_cube(CLAUSE{}, true);
+  vx.print_symb_cube(CLAUSE{-2}, false);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "y2 ~x10 ~y5 x3\n\n~y2");
+}
+
+TEST(CheckTime, ComparesUserTimeWithLimit) {
+  Vorbix vx;
+  EXPECT_TRUE(vx.check_time());  // no limit
+  vx.time_limit = 1e9f;
+  EXPECT_TRUE(vx.check_time());
+  double usr = 0, sys = 0;
+  while (usr < 0.02) get_runtime(usr, sys);
+  vx.time_limit = 0.01f;
+  EXPECT_FALSE(vx.check_time());
+}
+
+}  // namespace
