@@ -1,0 +1,195 @@
+// vorbix-aig: builds a property-generation problem from an AIGER circuit, prints a solution
+// in the circuit's names, and tells which of its properties are inductive invariants.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "io/io.h"
+#include "tools/aig/aiger.h"
+#include "tools/aig/inductive.h"
+#include "tools/aig/problem_map.h"
+#include "tools/aig/properties.h"
+#include "tools/circuit/netlist.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: vorbix-aig ROOT CIRCUIT --frames K [--targets LATCHES] [--free-inputs] [--free-outputs]\n"
+    "       vorbix-aig --explain ROOT\n"
+    "       vorbix-aig --inductive ROOT CIRCUIT\n"
+    "The first form unrolls the AIGER circuit (.aag or .aig) for K frames and writes ROOT.cnf,\n"
+    "ROOT.txt, ROOT.clauses and ROOT.map; LATCHES is a comma-separated list of latch names or\n"
+    "indices whose reset clauses are the targets (default: all).\n"
+    "--explain prints the clauses of ROOT.res.cnf in the circuit's names; --inductive prints\n"
+    "which of them form the largest set of inductive invariants of the circuit.\n";
+
+[[noreturn]] void usage_error(const std::string& msg) {
+  fprintf(stderr, "vorbix-aig: %s\n%s", msg.c_str(), kUsage);
+  exit(1);
+}
+
+struct BuildArgs {
+  std::string root, circuit, targets;
+  UnrollOptions opts;
+  bool frames_given = false;
+};
+
+BuildArgs parse_build_args(int argc, char** argv) {
+  if (argc < 3) usage_error("expected ROOT and CIRCUIT");
+  BuildArgs a;
+  a.root = argv[1];
+  a.circuit = argv[2];
+  for (int i = 3; i < argc; i++) {
+    std::string arg = argv[i];
+    bool has_value = i + 1 < argc;
+    if (arg == "--frames" && has_value) {
+      char* end = nullptr;
+      long k = strtol(argv[++i], &end, 10);
+      if (*end != 0 || end == argv[i] || k < 1 || k > 1000000) usage_error(std::string("bad frame count '") + argv[i] + "'");
+      a.opts.frames = (int)k;
+      a.frames_given = true;
+    } else if (arg == "--targets" && has_value) {
+      a.targets = argv[++i];
+    } else if (arg == "--free-inputs") {
+      a.opts.free_last_inputs = true;
+    } else if (arg == "--free-outputs") {
+      a.opts.free_last_outputs = true;
+    } else {
+      usage_error("unknown or incomplete option '" + arg + "'");
+    }
+  }
+  if (!a.frames_given) usage_error("--frames K is required");
+  return a;
+}
+
+// The latch indices of a comma-separated list of latch names or indices; a latch must have
+// a reset value to give a target clause.
+std::vector<int> target_latches(const Netlist& net, const std::string& list) {
+  std::vector<int> out;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t comma = std::min(list.find(',', start), list.size());
+    std::string tok = list.substr(start, comma - start);
+    start = comma + 1;
+    int found = -1;
+    for (size_t i = 0; i < net.latches.size() && found < 0; i++)
+      if (net.signals[net.latches[i]].name == tok) found = (int)i;
+    if (found < 0 && !tok.empty() && tok.find_first_not_of("0123456789") == std::string::npos &&
+        tok.size() < 10 && std::stoul(tok) < net.latches.size())
+      found = (int)std::stoul(tok);
+    if (found < 0) throw std::runtime_error("--targets: no latch is named or numbered '" + tok + "'");
+    if (net.signals[net.latches[found]].reset < 0)
+      throw std::runtime_error("--targets: latch '" + tok + "' is uninitialised, so it has no reset clause");
+    bool seen = false;
+    for (int l : out) seen = seen || l == found;
+    if (!seen) out.push_back(found);
+  }
+  return out;
+}
+
+// Writes a list of numbers, space-separated, on one line.
+void write_numbers(const std::string& path, const std::vector<int>& nums) {
+  std::ofstream out(path);
+  for (size_t i = 0; i < nums.size(); i++) out << (i ? " " : "") << nums[i];
+  out << '\n';
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path + ": " + strerror(errno));
+}
+
+// What each free variable of the problem stands for, with the circuit's names.
+std::vector<MapEntry> map_entries(const AigerCircuit& c, const UnrolledProblem& p) {
+  std::vector<MapEntry> entries;
+  for (const UnrolledProblem::FreeVar& f : p.free_map)
+    entries.push_back({f.var, MapEntry::Of::Latch, f.latch, c.net.signals[c.net.latches[f.latch]].name});
+  return entries;
+}
+
+int run_build(int argc, char** argv) {
+  BuildArgs a = parse_build_args(argc, argv);
+  AigerCircuit c = read_aiger(a.circuit);
+  if (!a.targets.empty()) a.opts.target_latches = target_latches(c.net, a.targets);
+  UnrolledProblem p = unroll(c.net, a.opts);
+  DNF cnf;
+  for (const std::vector<int>& cl : p.clauses) cnf.push_back(cl);
+  print_dnf(cnf, (a.root + ".cnf").c_str(), p.num_vars);
+  write_numbers(a.root + ".txt", p.free_vars);
+  write_numbers(a.root + ".clauses", p.targets);
+  write_map(a.root + ".map", map_entries(c, p));
+  printf("%s: %zu inputs, %zu latches, %zu outputs; %d frames\n", a.circuit.c_str(), c.net.inputs.size(),
+         c.net.latches.size(), c.net.outputs.size(), a.opts.frames);
+  printf("wrote %s.cnf (%d variables, %zu clauses), %s.txt (%zu free variables), %s.clauses (%zu targets), %s.map\n",
+         a.root.c_str(), p.num_vars, p.clauses.size(), a.root.c_str(), p.free_vars.size(), a.root.c_str(),
+         p.targets.size(), a.root.c_str());
+  return 0;
+}
+
+int run_explain(const std::string& root) {
+  std::vector<MapEntry> entries = read_map(root + ".map");
+  VarNames lookup(entries);  // points into entries
+  std::vector<std::vector<int>> clauses = read_solution(root);
+  for (const std::vector<int>& cl : clauses) printf("%s\n", property_text(cl, lookup).c_str());
+  printf("%zu propert%s\n", clauses.size(), clauses.size() == 1 ? "y" : "ies");
+  return 0;
+}
+
+int run_inductive(const std::string& root, const std::string& circuit) {
+  AigerCircuit c = read_aiger(circuit);
+  std::vector<MapEntry> entries = read_map(root + ".map");
+  VarNames lookup(entries);
+  std::vector<std::vector<int>> clauses = read_solution(root);
+  // Only clauses over latches are properties of the state.
+  std::vector<StateClause> state;
+  std::vector<size_t> of_state;  // the solution clause of each state clause
+  for (size_t j = 0; j < clauses.size(); j++) {
+    StateClause sc;
+    for (int lit : clauses[j]) {
+      const MapEntry* e = lookup.find(abs(lit));
+      if (e == nullptr || e->of != MapEntry::Of::Latch || e->index >= (int)c.net.latches.size()) break;
+      sc.push_back(lit > 0 ? e->index + 1 : -e->index - 1);
+    }
+    if (sc.size() < clauses[j].size()) continue;
+    state.push_back(sc);
+    of_state.push_back(j);
+  }
+  std::vector<Verdict> verdict = largest_inductive(c.net, state);
+  std::vector<const char*> word(clauses.size(), "not a state  ");
+  size_t invariants = 0;
+  for (size_t i = 0; i < state.size(); i++) {
+    const char* w[] = {"invariant    ", "not initial  ", "not preserved"};
+    word[of_state[i]] = w[(int)verdict[i]];
+    invariants += verdict[i] == Verdict::Invariant;
+  }
+  for (size_t j = 0; j < clauses.size(); j++) printf("%s  %s\n", word[j], property_text(clauses[j], lookup).c_str());
+  printf("%zu of %zu properties form the largest inductive invariant\n", invariants, clauses.size());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string first = argc > 1 ? argv[1] : "";
+  if (argc == 1 || first == "--help" || first == "-h") {
+    fputs(kUsage, stdout);
+    return 0;
+  }
+  try {
+    if (first == "--explain") {
+      if (argc != 3) usage_error("--explain takes ROOT");
+      return run_explain(argv[2]);
+    }
+    if (first == "--inductive") {
+      if (argc != 4) usage_error("--inductive takes ROOT and CIRCUIT");
+      return run_inductive(argv[2], argv[3]);
+    }
+    if (first.rfind("--", 0) == 0) usage_error("unknown option '" + first + "'");
+    return run_build(argc, argv);
+  } catch (const std::exception& e) {
+    fprintf(stderr, "vorbix-aig: %s\n", e.what());
+    return 1;
+  }
+}
