@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
+
+#include "tests/aig/case_name.h"
 
 namespace {
 
@@ -215,14 +216,7 @@ const Malformed kMalformed[] = {
      "f.aig: byte 16: bad symbol table line 'zz': expected a kind (i, l, o, b), a position and a name, or \"c\" to start the comments"},
 };
 
-// The case's description as a test name: letters and digits, words joined by '_'.
-std::string case_name(const testing::TestParamInfo<Malformed>& info) {
-  std::string name;
-  for (const char* p = info.param.what; *p; p++) name += isalnum((unsigned char)*p) ? *p : '_';
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, AigerMalformed, testing::ValuesIn(kMalformed), case_name);
+INSTANTIATE_TEST_SUITE_P(Table, AigerMalformed, testing::ValuesIn(kMalformed), case_name<Malformed>);
 
 // A chain of gates deeper than any call stack: the cycle check must not recurse per gate.
 TEST(AigerRead, DeepGateChainIsAccepted) {

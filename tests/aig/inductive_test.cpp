@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/aig/case_name.h"
 #include "tools/aig/aiger.h"
 
 namespace {
@@ -48,6 +49,6 @@ const Case kCases[] = {
     {"no clauses", "fifo.aag", {}, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Circuits, Inductive, testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Circuits, Inductive, testing::ValuesIn(kCases), case_name<Case>);
 
 }  // namespace
