@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "io/io.h"
 #include "io/scanner.h"
@@ -18,20 +19,15 @@ const long long kIntMax = INT_MAX;
 // Parses a signed decimal integer from s[i...]; on success sets val and advances i past it.
 // Returns false when no digit follows the optional sign. A value of magnitude above
 // INT_MAX (so -2147483648 too, whose negation does not fit) sets out_of_range.
-bool parse_int(const std::string& s, size_t& i, long long& val, bool& out_of_range) {
+bool parse_int(std::string_view s, size_t& i, long long& val, bool& out_of_range) {
   size_t j = i;
   bool neg = false;
   if (j < s.size() && (s[j] == '+' || s[j] == '-')) neg = s[j++] == '-';
-  if (j == s.size() || s[j] < '0' || s[j] > '9') return false;
+  if (j == s.size() || (unsigned)(s[j] - '0') > 9) return false;
   long long mag = 0;
-  out_of_range = false;
-  for (; j < s.size() && s[j] >= '0' && s[j] <= '9'; j++) {
-    mag = mag * 10 + (s[j] - '0');
-    if (mag > kIntMax) {
-      out_of_range = true;
-      mag = kIntMax;
-    }
-  }
+  for (unsigned d; j < s.size() && (d = (unsigned)(s[j] - '0')) <= 9; j++)
+    mag = mag > kIntMax ? mag : mag * 10 + d;  // saturates once above INT_MAX
+  out_of_range = mag > kIntMax;
   val = neg ? -mag : mag;
   i = j;
   return true;
@@ -45,8 +41,8 @@ bool parse_int(const std::string& s, size_t& i, long long& val, bool& out_of_ran
   quit(1);
 }
 
-[[noreturn]] void out_of_range(const char* fname, int line_no, const std::string& text) {
-  fprintf(stderr, "%s, line %d: %s is outside the 32-bit integer range\n", fname, line_no, text.c_str());
+[[noreturn]] void out_of_range(const char* fname, int line_no, std::string_view text) {
+  fprintf(stderr, "%s, line %d: %.*s is outside the 32-bit integer range\n", fname, line_no, (int)text.size(), text.data());
   quit(1);
 }
 
@@ -113,15 +109,16 @@ class ClauseReader {
       : sc_(sc), fname_(fname), line_no_(line_no), nvars_(nvars), clauses_(clauses) {}
 
   void read_all() {
-    while (next_token()) {
+    std::string_view tok;
+    while (next_token(tok)) {
       long long val = 0;
       size_t i = 0;
       bool too_big = false;
-      if (!parse_int(tok_, i, val, too_big) || i != tok_.size()) {
-        fprintf(stderr, "%s, line %d: \"%s\" is not an integer\n", fname_, line_no_, tok_.c_str());
+      if (!parse_int(tok, i, val, too_big) || i != tok.size()) {
+        fprintf(stderr, "%s, line %d: \"%.*s\" is not an integer\n", fname_, line_no_, (int)tok.size(), tok.data());
         quit(1);
       }
-      if (too_big) out_of_range(fname_, line_no_, tok_);
+      if (too_big) out_of_range(fname_, line_no_, tok);
       if (val == 0)
         end_clause();
       else
@@ -135,9 +132,9 @@ class ClauseReader {
   }
 
  private:
-  // Moves to the next token and reads it into tok_; false at the end of the clause list
-  // (the end of the file, or a '%'). Lines whose first non-blank character is 'c' are skipped.
-  bool next_token() {
+  // Moves to the next token and reads it; false at the end of the clause list (the end of
+  // the file, or a '%'). Lines whose first non-blank character is 'c' are skipped.
+  bool next_token(std::string_view& tok) {
     for (;;) {
       int c = sc_.peek();
       if (c == EOF) return false;
@@ -156,8 +153,7 @@ class ClauseReader {
       }
       break;
     }
-    tok_.clear();
-    while (sc_.peek() != EOF && !is_space(sc_.peek())) tok_.push_back((char)sc_.get());
+    tok = sc_.token();
     line_start_ = false;
     return true;
   }
@@ -215,7 +211,6 @@ class ClauseReader {
   int line_no_;
   int nvars_;
   DNF& clauses_;
-  std::string tok_;
   bool line_start_ = true;      // nothing but blanks read on the current line yet
   CLAUSE cur_;                  // the literals of the current clause recorded so far
   std::vector<signed char> mark_;  // by variable: +1 or -1 when v or -v is in cur_

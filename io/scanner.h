@@ -3,7 +3,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 #include <vector>
+
+// White space as the C library sees it: space, \t, \n, \v, \f and \r (9 to 13).
+inline bool is_space(int c) { return c == ' ' || (unsigned)(c - '\t') <= (unsigned)('\r' - '\t'); }
 
 class Scanner {
  public:
@@ -19,15 +24,48 @@ class Scanner {
     if (pos_ == len_ && !refill()) return EOF;
     return (unsigned char)buf_[pos_++];
   }
+
+  // Consumes the bytes up to the next white space or the end of the file and returns them.
+  // The view stays valid until the next call. A token is never cut at a buffer boundary: the
+  // buffer is refilled (and grown for a token longer than itself) behind it.
+  std::string_view token() {
+    size_t start = pos_, i = pos_;
+    for (;;) {
+      while (i < len_ && !is_space((unsigned char)buf_[i])) i++;
+      if (i < len_ || !extend(start, i)) break;
+    }
+    pos_ = i;
+    return std::string_view(buf_.data() + start, i - start);
+  }
+
   // The system's error number when reading stopped on a read error, else 0.
   int error() const { return error_; }
 
  private:
   bool refill() {
-    len_ = fread(buf_.data(), 1, buf_.size(), fp_);
     pos_ = 0;
-    if (len_ == 0 && ferror(fp_)) error_ = errno ? errno : EIO;
+    len_ = read_into(0);
     return len_ > 0;
+  }
+
+  // Moves the partial token [start, len_) to the front of the buffer, growing the buffer when
+  // the token fills it, and reads more behind it; start and i are moved along. False at the
+  // end of the file.
+  bool extend(size_t& start, size_t& i) {
+    size_t kept = len_ - start;
+    memmove(buf_.data(), buf_.data() + start, kept);
+    if (kept == buf_.size()) buf_.resize(2 * buf_.size());
+    size_t got = read_into(kept);
+    start = 0;
+    i = kept;
+    len_ = kept + got;
+    return got > 0;
+  }
+
+  size_t read_into(size_t at) {
+    size_t got = fread(buf_.data() + at, 1, buf_.size() - at, fp_);
+    if (got == 0 && ferror(fp_)) error_ = errno ? errno : EIO;
+    return got;
   }
 
   FILE* fp_;
@@ -36,5 +74,3 @@ class Scanner {
   size_t len_ = 0;
   int error_ = 0;
 };
-
-inline bool is_space(int c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
