@@ -1,20 +1,17 @@
 // vorbix-aig: builds a property-generation problem from an AIGER circuit, prints a solution
 // in the circuit's names, and tells which of its properties are inductive invariants.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "io/io.h"
 #include "tools/aig/aiger.h"
 #include "tools/aig/inductive.h"
 #include "tools/aig/problem_map.h"
 #include "tools/aig/properties.h"
 #include "tools/circuit/netlist.h"
+#include "tools/gen/problem.h"
 
 namespace {
 
@@ -92,20 +89,33 @@ std::vector<int> target_latches(const Netlist& net, const std::string& list) {
   return out;
 }
 
-// Writes a list of numbers, space-separated, on one line.
-void write_numbers(const std::string& path, const std::vector<int>& nums) {
-  std::ofstream out(path);
-  for (size_t i = 0; i < nums.size(); i++) out << (i ? " " : "") << nums[i];
-  out << '\n';
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path + ": " + strerror(errno));
+// The index of s in list, or -1.
+int index_in(const std::vector<int>& list, int s) {
+  for (size_t i = 0; i < list.size(); i++)
+    if (list[i] == s) return (int)i;
+  return -1;
 }
 
-// What each free variable of the problem stands for, with the circuit's names.
-std::vector<MapEntry> map_entries(const AigerCircuit& c, const UnrolledProblem& p) {
+// What each free variable of the problem stands for, with the circuit's names: a latch after
+// the last frame, or a freed input or output of the last frame, whose variable unroll
+// numbers (frames - 1) * num_signals() + signal + 1.
+std::vector<MapEntry> map_entries(const AigerCircuit& c, const UnrolledProblem& p, int frames) {
+  const Netlist& net = c.net;
   std::vector<MapEntry> entries;
-  for (const UnrolledProblem::FreeVar& f : p.free_map)
-    entries.push_back({f.var, MapEntry::Of::Latch, f.latch, c.net.signals[c.net.latches[f.latch]].name});
+  for (const UnrolledProblem::FreeVar& f : p.free_map) {
+    if (f.latch >= 0) {
+      entries.push_back({f.var, MapEntry::Of::Latch, f.latch, net.signals[net.latches[f.latch]].name});
+      continue;
+    }
+    int s = f.var - (frames - 1) * net.num_signals() - 1;
+    int in = index_in(net.inputs, s), out = index_in(net.outputs, s);
+    if (in >= 0)
+      entries.push_back({f.var, MapEntry::Of::Input, in, net.signals[s].name});
+    else if (out >= 0)
+      entries.push_back({f.var, MapEntry::Of::Output, out, c.output_names[out]});
+    else
+      throw std::logic_error("free variable " + std::to_string(f.var) + " is no input or output of the last frame");
+  }
   return entries;
 }
 
@@ -114,12 +124,9 @@ int run_build(int argc, char** argv) {
   AigerCircuit c = read_aiger(a.circuit);
   if (!a.targets.empty()) a.opts.target_latches = target_latches(c.net, a.targets);
   UnrolledProblem p = unroll(c.net, a.opts);
-  DNF cnf;
-  for (const std::vector<int>& cl : p.clauses) cnf.push_back(cl);
-  print_dnf(cnf, (a.root + ".cnf").c_str(), p.num_vars);
-  write_numbers(a.root + ".txt", p.free_vars);
-  write_numbers(a.root + ".clauses", p.targets);
-  write_map(a.root + ".map", map_entries(c, p));
+  std::string comment = "vorbix-aig " + a.circuit + " --frames " + std::to_string(a.opts.frames);
+  save_problem(a.root, Problem{p.num_vars, p.clauses, p.free_vars, p.targets}, comment);
+  write_map(a.root + ".map", map_entries(c, p, a.opts.frames));
   printf("%s: %zu inputs, %zu latches, %zu outputs; %d frames\n", a.circuit.c_str(), c.net.inputs.size(),
          c.net.latches.size(), c.net.outputs.size(), a.opts.frames);
   printf("wrote %s.cnf (%d variables, %zu clauses), %s.txt (%zu free variables), %s.clauses (%zu targets), %s.map\n",
