@@ -125,6 +125,7 @@ struct Malformed {
   std::string text;
   std::string message;  // the whole message, from the file name on
 };
+void PrintTo(const Malformed& c, std::ostream* os) { *os << c.what; }
 
 class AigerMalformed : public testing::TestWithParam<Malformed> {};
 

@@ -68,6 +68,7 @@ struct Flow {
   std::set<std::string> reachable;   // the states the solution allows
   std::set<std::string> invariant;   // the states the inductive properties allow
 };
+void PrintTo(const Flow& c, std::ostream* os) { *os << c.what; }
 
 class HandWritten : public testing::TestWithParam<Flow> {};
 
@@ -171,6 +172,7 @@ struct BadCall {
   std::vector<std::string> args;
   std::string err;  // a part of the message on standard error
 };
+void PrintTo(const BadCall& c, std::ostream* os) { *os << c.what; }
 
 class AigCommandErrors : public testing::TestWithParam<BadCall> {};
 

@@ -22,6 +22,7 @@ struct Case {
   std::vector<StateClause> clauses;
   std::vector<V> expected;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 class Inductive : public testing::TestWithParam<Case> {};
 
