@@ -119,6 +119,12 @@ std::vector<MapEntry> map_entries(const AigerCircuit& c, const UnrolledProblem& 
   return entries;
 }
 
+// "1 latch", "2 latches", "0 inputs".
+std::string count(size_t n, const std::string& noun) {
+  bool es = noun.back() == 'h';
+  return std::to_string(n) + " " + noun + (n == 1 ? "" : es ? "es" : "s");
+}
+
 int run_build(int argc, char** argv) {
   BuildArgs a = parse_build_args(argc, argv);
   AigerCircuit c = read_aiger(a.circuit);
@@ -127,11 +133,13 @@ int run_build(int argc, char** argv) {
   std::string comment = "vorbix-aig " + a.circuit + " --frames " + std::to_string(a.opts.frames);
   save_problem(a.root, Problem{p.num_vars, p.clauses, p.free_vars, p.targets}, comment);
   write_map(a.root + ".map", map_entries(c, p, a.opts.frames));
-  printf("%s: %zu inputs, %zu latches, %zu outputs; %d frames\n", a.circuit.c_str(), c.net.inputs.size(),
-         c.net.latches.size(), c.net.outputs.size(), a.opts.frames);
-  printf("wrote %s.cnf (%d variables, %zu clauses), %s.txt (%zu free variables), %s.clauses (%zu targets), %s.map\n",
-         a.root.c_str(), p.num_vars, p.clauses.size(), a.root.c_str(), p.free_vars.size(), a.root.c_str(),
-         p.targets.size(), a.root.c_str());
+  printf("%s: %s, %s, %s; %s\n", a.circuit.c_str(), count(c.net.inputs.size(), "input").c_str(),
+         count(c.net.latches.size(), "latch").c_str(), count(c.net.outputs.size(), "output").c_str(),
+         count(a.opts.frames, "frame").c_str());
+  printf("wrote %s.cnf (%s, %s), %s.txt (%s), %s.clauses (%s), %s.map\n", a.root.c_str(),
+         count(p.num_vars, "variable").c_str(), count(p.clauses.size(), "clause").c_str(), a.root.c_str(),
+         count(p.free_vars.size(), "free variable").c_str(), a.root.c_str(), count(p.targets.size(), "target").c_str(),
+         a.root.c_str());
   return 0;
 }
 
