@@ -143,6 +143,19 @@ TEST(AigCommand, MapNamesTheLatchesAndTheFreedInputsAndOutputs) {
   std::multiset<std::string> got(what.begin(), what.end());
   std::multiset<std::string> want{" latch 0 v0", " latch 1 v1", " latch 2 ovf", " input 0 push", " input 1 pop", " output 0 overflow"};
   EXPECT_EQ(got, want);
+
+  // Clauses that speak of inputs or outputs are no properties of the state.
+  ASSERT_EQ(run_vorbix({"p"}, dir.path()).status, 0);
+  RunResult ind = run_aig({"--inductive", "p", kData + "/fifo.aag"}, dir.path());
+  ASSERT_EQ(ind.status, 0) << ind.err;
+  int not_state = 0;
+  for (const std::string& line : lines(ind.out)) {
+    bool port = line.find("push") != std::string::npos || line.find("pop") != std::string::npos ||
+                line.find("overflow") != std::string::npos;
+    EXPECT_EQ(port, line.rfind("not a state", 0) == 0) << line;
+    not_state += port;
+  }
+  EXPECT_GT(not_state, 0) << ind.out;
 }
 
 TEST(AigCommand, TargetsByNameOrIndexPickTheSameResetClauses) {
@@ -180,6 +193,10 @@ TEST_P(AigCommandErrors, ExitWithStatusOneAndSayWhy) {
   const BadCall& c = GetParam();
   TempDir dir;
   dir.write("bad.aag", "aag 2 1 0 1 1\n2\n4\n4 5 2\n");
+  dir.write("bad.map", "c CNF-variable latch|input|output index name\n12 latch\n");
+  dir.write("nores.map", "5 latch 0 c0\n");
+  dir.write("cnt.map", "25 latch 0 c0\n26 latch 1 c1\n");
+  dir.write("cnt.res.cnf", "p cnf 26 1\n-25 -26 0\n");
   RunResult r = run_aig(c.args, dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
@@ -198,6 +215,11 @@ const BadCall kBadCalls[] = {
      "--targets: latch '2' is uninitialised, so it has no reset clause"},
     {"explain without a problem", {"--explain", "p"}, "cannot open p.map"},
     {"inductive without a circuit", {"--inductive", "p"}, "--inductive takes ROOT and CIRCUIT"},
+    {"malformed map", {"--explain", "bad"},
+     "bad.map:2: expected \"VAR latch|input|output INDEX [NAME]\", got '12 latch'"},
+    {"explain before solving", {"--explain", "nores"}, "cannot open nores.res.cnf (run vorbix nores first)"},
+    {"map of another circuit", {"--inductive", "cnt", kData + "/fifo.aag"},
+     "cnt.map names latch 0 'c0', which " + kData + "/fifo.aag does not have"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, AigCommandErrors, testing::ValuesIn(kBadCalls), case_name<BadCall>);

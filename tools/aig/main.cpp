@@ -145,41 +145,60 @@ int run_build(int argc, char** argv) {
 
 int run_explain(const std::string& root) {
   std::vector<MapEntry> entries = read_map(root + ".map");
-  VarNames lookup(entries);  // points into entries
+  VarNames names(entries);  // points into entries
   std::vector<std::vector<int>> clauses = read_solution(root);
-  for (const std::vector<int>& cl : clauses) printf("%s\n", property_text(cl, lookup).c_str());
+  for (const std::vector<int>& cl : clauses) printf("%s\n", property_text(cl, names).c_str());
   printf("%zu propert%s\n", clauses.size(), clauses.size() == 1 ? "y" : "ies");
   return 0;
+}
+
+// Throws unless every latch of the map is a latch of the circuit, under the same name.
+void check_map_fits(const std::vector<MapEntry>& entries, const Netlist& net, const std::string& map,
+                    const std::string& circuit) {
+  for (const MapEntry& e : entries) {
+    if (e.of != MapEntry::Of::Latch) continue;
+    if (e.index >= (int)net.latches.size() || e.name != net.signals[net.latches[e.index]].name)
+      throw std::runtime_error(map + " names latch " + std::to_string(e.index) + " '" + e.name + "', which " +
+                               circuit + " does not have: was the problem built from another circuit?");
+  }
+}
+
+// The solution clauses over latches only, as state clauses, and the index of each in the
+// solution; the others speak of inputs or outputs and are no properties of the state.
+std::vector<StateClause> state_clauses(const std::vector<std::vector<int>>& clauses, const VarNames& names,
+                                       std::vector<size_t>& origin) {
+  std::vector<StateClause> state;
+  for (size_t j = 0; j < clauses.size(); j++) {
+    StateClause sc;
+    for (int lit : clauses[j]) {
+      const MapEntry* e = names.find(abs(lit));
+      if (e == nullptr || e->of != MapEntry::Of::Latch) break;
+      sc.push_back(lit > 0 ? e->index + 1 : -e->index - 1);
+    }
+    if (sc.size() < clauses[j].size()) continue;
+    state.push_back(sc);
+    origin.push_back(j);
+  }
+  return state;
 }
 
 int run_inductive(const std::string& root, const std::string& circuit) {
   AigerCircuit c = read_aiger(circuit);
   std::vector<MapEntry> entries = read_map(root + ".map");
-  VarNames lookup(entries);
+  check_map_fits(entries, c.net, root + ".map", circuit);
+  VarNames names(entries);  // points into entries
   std::vector<std::vector<int>> clauses = read_solution(root);
-  // Only clauses over latches are properties of the state.
-  std::vector<StateClause> state;
-  std::vector<size_t> of_state;  // the solution clause of each state clause
-  for (size_t j = 0; j < clauses.size(); j++) {
-    StateClause sc;
-    for (int lit : clauses[j]) {
-      const MapEntry* e = lookup.find(abs(lit));
-      if (e == nullptr || e->of != MapEntry::Of::Latch || e->index >= (int)c.net.latches.size()) break;
-      sc.push_back(lit > 0 ? e->index + 1 : -e->index - 1);
-    }
-    if (sc.size() < clauses[j].size()) continue;
-    state.push_back(sc);
-    of_state.push_back(j);
-  }
+  std::vector<size_t> origin;
+  std::vector<StateClause> state = state_clauses(clauses, names, origin);
   std::vector<Verdict> verdict = largest_inductive(c.net, state);
   std::vector<const char*> word(clauses.size(), "not a state  ");
   size_t invariants = 0;
   for (size_t i = 0; i < state.size(); i++) {
     const char* w[] = {"invariant    ", "not initial  ", "not preserved"};
-    word[of_state[i]] = w[(int)verdict[i]];
+    word[origin[i]] = w[(int)verdict[i]];
     invariants += verdict[i] == Verdict::Invariant;
   }
-  for (size_t j = 0; j < clauses.size(); j++) printf("%s  %s\n", word[j], property_text(clauses[j], lookup).c_str());
+  for (size_t j = 0; j < clauses.size(); j++) printf("%s  %s\n", word[j], property_text(clauses[j], names).c_str());
   printf("%zu of %zu properties form the largest inductive invariant\n", invariants, clauses.size());
   return 0;
 }
