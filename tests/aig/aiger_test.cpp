@@ -147,7 +147,8 @@ const Malformed kMalformed[] = {
     {"too few counts", "aag 1 1 0\n",
      "f.aag:1: bad header: expected \"aag\" or \"aig\" and the counts M I L O A [B C J F], got 3 number(s)"},
     {"count not a number", "aag 1 x 0 0 0\n",
-     "f.aag:1: bad header: 'x' is not an unsigned number (expected \"aag\" or \"aig\" and the counts M I L O A [B C J F])"},
+     "f.aag:1: bad header: 'x' is not an unsigned number (expected \"aag\" or \"aig\" and the counts M I L O "
+     "A [B C J F])"},
     {"M below I + L + A", "aag 1 1 0 0 1\n2\n4 2 2\n",
      "f.aag:1: bad header: I + L + A = 2 exceeds the maximum variable index M=1"},
     {"binary M other than I + L + A", "aig 5 1 0 0 1\n",
@@ -185,11 +186,11 @@ const Malformed kMalformed[] = {
     {"binary bad reset", "aig 1 0 1 0 0\n2 3\n",
      "f.aig:2: latch 2: reset value 3 must be 0, 1 or the latch literal 2"},
     {"short latch line", "aag 1 0 1 0 0\n2\n",
-     "f.aag:2: latch 0 of 1: expected the latch literal, its next-state literal [and reset], got 1 number(s)"},
+     "f.aag:2: latch 0 of 1: expected the latch literal, its next-state literal [and reset], got 1 "
+     "number(s)"},
     {"missing and-gate line", "aag 2 1 0 0 1\n2\n",
      "f.aag:3: unexpected end of file: expected and-gate 0 of 1"},
-    {"missing latch line", "aig 2 0 2 0 0\n2\n",
-     "f.aig:3: unexpected end of file: expected latch 1 of 2"},
+    {"missing latch line", "aig 2 0 2 0 0\n2\n", "f.aig:3: unexpected end of file: expected latch 1 of 2"},
     {"number too large", "aag 1 1 0 0 0\n99999999999999999999999\n",
      "f.aag:2: input 0 of 1: number 99999999999999999999999 is too large"},
     {"binary gate missing", "aig 2 1 0 0 1\n",
@@ -210,11 +211,14 @@ const Malformed kMalformed[] = {
      "f.aag:3: symbol for input 1, but the file has 1"},
     {"symbol given twice", "aag 1 0 1 0 0\n2 3\nl0 x\nl0 y\n", "f.aag:4: second symbol for latch 0"},
     {"symbol without name", "aag 1 1 0 0 0\n2\ni0\n",
-     "f.aag:3: bad symbol table line 'i0': expected a kind (i, l, o, b), a position and a name, or \"c\" to start the comments"},
+     "f.aag:3: bad symbol table line 'i0': expected a kind (i, l, o, b), a position and a name, or \"c\" to "
+     "start the comments"},
     {"junk after the gates", "aag 1 1 0 0 0\n2\n2 2 2\n",
-     "f.aag:3: bad symbol table line '2 2 2': expected a kind (i, l, o, b), a position and a name, or \"c\" to start the comments"},
+     "f.aag:3: bad symbol table line '2 2 2': expected a kind (i, l, o, b), a position and a name, or \"c\" "
+     "to start the comments"},
     {"binary junk after the gates", "aig 2 1 0 0 1\n\x02\x02zz\n",
-     "f.aig: byte 16: bad symbol table line 'zz': expected a kind (i, l, o, b), a position and a name, or \"c\" to start the comments"},
+     "f.aig: byte 16: bad symbol table line 'zz': expected a kind (i, l, o, b), a position and a name, or "
+     "\"c\" to start the comments"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, AigerMalformed, testing::ValuesIn(kMalformed), case_name<Malformed>);

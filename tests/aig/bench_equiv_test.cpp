@@ -4,9 +4,8 @@
 // (the states reachable in K steps, from reset or from anywhere) must agree.
 #include <gtest/gtest.h>
 
-#include <cadical.hpp>
-
 #include <algorithm>
+#include <cadical.hpp>
 
 #include "tools/aig/aiger.h"
 #include "tools/circuit/bench.h"
@@ -32,7 +31,8 @@ std::vector<bool> projection(const UnrolledProblem& p, bool without_targets) {
   for (const UnrolledProblem::FreeVar& f : p.free_map) var_of_latch.at(f.latch) = f.var;
   std::vector<bool> table(1u << var_of_latch.size());
   for (unsigned m = 0; m < table.size(); m++) {
-    for (size_t i = 0; i < var_of_latch.size(); i++) s.assume(m >> i & 1 ? var_of_latch[i] : -var_of_latch[i]);
+    for (size_t i = 0; i < var_of_latch.size(); i++)
+      s.assume(m >> i & 1 ? var_of_latch[i] : -var_of_latch[i]);
     table[m] = s.solve() == 10;
   }
   return table;
@@ -62,7 +62,8 @@ TEST_P(BenchAndAiger, GiveTheSameProblemUpToTheEncoding) {
   std::vector<bool> reached = projection(pb, false);
   EXPECT_EQ(reached, projection(pa, false)) << "states reachable from reset in " << c.frames << " steps";
   EXPECT_EQ(projection(pb, true), projection(pa, true)) << "states reachable from anywhere";
-  EXPECT_NE(std::count(reached.begin(), reached.end(), true), (long)reached.size()) << "the reset state must matter";
+  EXPECT_NE(std::count(reached.begin(), reached.end(), true), (long)reached.size())
+      << "the reset state must matter";
 }
 
 const Conversion kConversions[] = {

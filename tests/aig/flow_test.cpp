@@ -28,7 +28,8 @@ std::vector<std::string> lines(const std::string& text) {
 
 // The states (one character '0' or '1' per latch, in the order of names) that satisfy every
 // property, each written as vorbix-aig prints it: "!a | b", or "false".
-std::set<std::string> allowed_states(const std::vector<std::string>& props, const std::vector<std::string>& names) {
+std::set<std::string> allowed_states(const std::vector<std::string>& props,
+                                     const std::vector<std::string>& names) {
   std::set<std::string> states;
   for (unsigned m = 0; m < (1u << names.size()); m++) {
     std::string st;
@@ -43,8 +44,10 @@ std::set<std::string> allowed_states(const std::vector<std::string>& props, cons
         std::string name = neg ? tok.substr(1) : tok;
         size_t i = 0;
         while (i < names.size() && names[i] != name) i++;
-        if (i == names.size()) ADD_FAILURE() << "unknown latch " << name << " in '" << p << "'";
-        else sat = sat || (st[i] == '1') != neg;
+        if (i == names.size())
+          ADD_FAILURE() << "unknown latch " << name << " in '" << p << "'";
+        else
+          sat = sat || (st[i] == '1') != neg;
       }
       all = all && sat;
     }
@@ -65,8 +68,8 @@ struct Flow {
   std::string file;
   int frames;
   std::vector<std::string> latches;
-  std::set<std::string> reachable;   // the states the solution allows
-  std::set<std::string> invariant;   // the states the inductive properties allow
+  std::set<std::string> reachable;  // the states the solution allows
+  std::set<std::string> invariant;  // the states the inductive properties allow
 };
 void PrintTo(const Flow& c, std::ostream* os) { *os << c.what; }
 
@@ -108,24 +111,27 @@ TEST_P(HandWritten, ExplainedPropertiesAndInvariantsAreTheDerivedOnes) {
 // States are written latch by latch in file order. The counter steps c1 c0 through 00, 01,
 // 10 (so "c0 c1" reads 00, 10, 01); the shift register moves d -> r0 -> r1 -> r2 from
 // r0 = 0, r1 = 1 (r2 uninitialised); the FIFO's latches are v0 v1 ovf.
+const std::vector<std::string> kCounter{"c0", "c1"}, kShift{"r0", "r1", "r2"}, kFifo{"v0", "v1", "ovf"};
+const std::set<std::string> kAny2 = all_but(2, {}), kAny3 = all_but(3, {});
+const std::set<std::string> kNotV1WithoutV0 = all_but(3, {"010", "011"});
+
 const Flow kFlows[] = {
-    {"counter after one step", "counter.aag", 1, {"c0", "c1"}, {"00", "10"}, all_but(2, {})},
-    {"counter never reaches 11", "counter.aag", 2, {"c0", "c1"}, all_but(2, {"11"}), all_but(2, {"11"})},
-    {"shift register one step", "shift.aag", 1, {"r0", "r1", "r2"}, {"001", "101"}, all_but(3, {})},
-    {"shift register two steps", "shift.aag", 2, {"r0", "r1", "r2"}, {"000", "100", "010", "110"}, all_but(3, {})},
-    {"shift register forgets its reset", "shift.aag", 3, {"r0", "r1", "r2"}, all_but(3, {}), all_but(3, {})},
-    {"fifo after one push", "fifo.aag", 1, {"v0", "v1", "ovf"}, {"000", "100"}, all_but(3, {})},
-    {"fifo full but no overflow yet", "fifo.aag", 2, {"v0", "v1", "ovf"}, {"000", "100", "110"},
-     all_but(3, {"010", "011"})},
-    {"fifo overflows once full", "fifo.aag", 3, {"v0", "v1", "ovf"}, {"000", "100", "110", "111"},
-     all_but(3, {"010", "011"})},
+    {"counter after one step", "counter.aag", 1, kCounter, {"00", "10"}, kAny2},
+    {"counter never reaches 11", "counter.aag", 2, kCounter, all_but(2, {"11"}), all_but(2, {"11"})},
+    {"shift register one step", "shift.aag", 1, kShift, {"001", "101"}, kAny3},
+    {"shift register two steps", "shift.aag", 2, kShift, {"000", "100", "010", "110"}, kAny3},
+    {"shift register forgets its reset", "shift.aag", 3, kShift, kAny3, kAny3},
+    {"fifo after one push", "fifo.aag", 1, kFifo, {"000", "100"}, kAny3},
+    {"fifo full, no overflow yet", "fifo.aag", 2, kFifo, {"000", "100", "110"}, kNotV1WithoutV0},
+    {"fifo overflows once full", "fifo.aag", 3, kFifo, {"000", "100", "110", "111"}, kNotV1WithoutV0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Circuits, HandWritten, testing::ValuesIn(kFlows), case_name<Flow>);
 
 TEST(AigCommand, MapNamesTheLatchesAndTheFreedInputsAndOutputs) {
   TempDir dir;
-  RunResult r = run_aig({"p", kData + "/fifo.aag", "--frames", "2", "--free-inputs", "--free-outputs"}, dir.path());
+  RunResult r =
+      run_aig({"p", kData + "/fifo.aag", "--frames", "2", "--free-inputs", "--free-outputs"}, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> map = lines(read_file(dir.file("p.map")));
   ASSERT_EQ(map.size(), 7u);  // a comment, 3 latches, 2 inputs, 1 output
@@ -141,7 +147,8 @@ TEST(AigCommand, MapNamesTheLatchesAndTheFreedInputsAndOutputs) {
   }
   EXPECT_EQ(vars + "\n", read_file(dir.file("p.txt"))) << "one map line per free variable, in order";
   std::multiset<std::string> got(what.begin(), what.end());
-  std::multiset<std::string> want{" latch 0 v0", " latch 1 v1", " latch 2 ovf", " input 0 push", " input 1 pop", " output 0 overflow"};
+  std::multiset<std::string> want{" latch 0 v0",   " latch 1 v1",  " latch 2 ovf",
+                                  " input 0 push", " input 1 pop", " output 0 overflow"};
   EXPECT_EQ(got, want);
 
   // Clauses that speak of inputs or outputs are no properties of the state.
@@ -206,19 +213,27 @@ TEST_P(AigCommandErrors, ExitWithStatusOneAndSayWhy) {
 const BadCall kBadCalls[] = {
     {"frames missing", {"p", kData + "/counter.aag"}, "vorbix-aig: --frames K is required"},
     {"frames zero", {"p", kData + "/counter.aag", "--frames", "0"}, "bad frame count '0'"},
-    {"unknown option", {"p", kData + "/counter.aag", "--frames", "1", "--fast"}, "unknown or incomplete option '--fast'"},
-    {"malformed circuit", {"p", "bad.aag", "--frames", "1"}, "vorbix-aig: bad.aag:4: cycle in the and-gates: 4 -> 4"},
+    {"unknown option",
+     {"p", kData + "/counter.aag", "--frames", "1", "--fast"},
+     "unknown or incomplete option '--fast'"},
+    {"malformed circuit",
+     {"p", "bad.aag", "--frames", "1"},
+     "vorbix-aig: bad.aag:4: cycle in the and-gates: 4 -> 4"},
     {"missing circuit", {"p", "none.aag", "--frames", "1"}, "vorbix-aig: none.aag: cannot open"},
-    {"unknown target", {"p", kData + "/shift.aag", "--frames", "1", "--targets", "r0,r7"},
+    {"unknown target",
+     {"p", kData + "/shift.aag", "--frames", "1", "--targets", "r0,r7"},
      "--targets: no latch is named or numbered 'r7'"},
-    {"uninitialised target", {"p", kData + "/shift.aag", "--frames", "1", "--targets", "2"},
+    {"uninitialised target",
+     {"p", kData + "/shift.aag", "--frames", "1", "--targets", "2"},
      "--targets: latch '2' is uninitialised, so it has no reset clause"},
     {"explain without a problem", {"--explain", "p"}, "cannot open p.map"},
     {"inductive without a circuit", {"--inductive", "p"}, "--inductive takes ROOT and CIRCUIT"},
-    {"malformed map", {"--explain", "bad"},
+    {"malformed map",
+     {"--explain", "bad"},
      "bad.map:2: expected \"VAR latch|input|output INDEX [NAME]\", got '12 latch'"},
     {"explain before solving", {"--explain", "nores"}, "cannot open nores.res.cnf (run vorbix nores first)"},
-    {"map of another circuit", {"--inductive", "cnt", kData + "/fifo.aag"},
+    {"map of another circuit",
+     {"--inductive", "cnt", kData + "/fifo.aag"},
      "cnt.map names latch 0 'c0', which " + kData + "/fifo.aag does not have"},
 };
 

@@ -12,15 +12,21 @@ namespace {
 
 typedef uint64_t Lit;  // an AIGER literal: 2 * variable, plus 1 when negated
 
+// The parts written one after the other: the text of a message.
+template <class... Parts>
+std::string cat(const Parts&... parts) {
+  std::ostringstream out;
+  (out << ... << parts);
+  return out.str();
+}
+
 // Where something sits in the file: a line number, or a byte offset in binary parts.
 struct Loc {
   bool byte = false;
   size_t n = 0;
 };
 
-std::string loc_text(Loc loc) {
-  return (loc.byte ? "byte " : "line ") + std::to_string(loc.n);
-}
+std::string loc_text(Loc loc) { return cat(loc.byte ? "byte " : "line ", loc.n); }
 
 // What defines an AIGER variable.
 struct Def {
@@ -48,8 +54,12 @@ struct OutLine {
 
 // The symbol kinds of the table, in the order of their sections, and their names.
 const char kSymbolKinds[] = "ilobcjf";
-const char* const kSymbolNames[] = {"input", "latch", "output", "bad-state property",
-                                    "invariant constraint", "justice property",
+const char* const kSymbolNames[] = {"input",
+                                    "latch",
+                                    "output",
+                                    "bad-state property",
+                                    "invariant constraint",
+                                    "justice property",
                                     "fairness constraint"};
 
 // The file as read, checked, before it becomes a netlist.
@@ -74,8 +84,8 @@ class Parser {
   Loc here() const { return Loc{false, line_}; }
   bool next_line(std::string& line);
   std::string need_line(const std::string& what);
-  std::vector<uint64_t> numbers(const std::string& line, size_t min, size_t max,
-                                const std::string& what, const std::string& shape);
+  std::vector<uint64_t> numbers(const std::string& line, size_t min, size_t max, const std::string& what,
+                                const std::string& shape);
   void header();
   void check_range(Lit lit, Loc loc) const;
   void define(Lit lit, char kind, const std::string& what, Loc loc);
@@ -100,7 +110,7 @@ class Parser {
 };
 
 void Parser::fail(Loc loc, const std::string& msg) const {
-  throw AigerError(file_ + (loc.byte ? ": byte " : ":") + std::to_string(loc.n) + ": " + msg);
+  throw AigerError(cat(file_, loc.byte ? ": byte " : ":", loc.n, ": ", msg));
 }
 
 // Reads the next line (without its line end) into line; false at the end of the text.
@@ -133,14 +143,15 @@ std::vector<uint64_t> Parser::numbers(const std::string& line, size_t min, size_
   while (in >> tok) {
     uint64_t v = 0;
     for (char c : tok) {
-      if (c < '0' || c > '9') fail_line(what + ": '" + tok + "' is not an unsigned number (expected " + shape + ")");
-      if (v > (UINT64_MAX - 9) / 10) fail_line(what + ": number " + tok + " is too large");
+      if (c < '0' || c > '9')
+        fail_line(cat(what, ": '", tok, "' is not an unsigned number (expected ", shape, ")"));
+      if (v > (UINT64_MAX - 9) / 10) fail_line(cat(what, ": number ", tok, " is too large"));
       v = v * 10 + (c - '0');
     }
     nums.push_back(v);
   }
   if (nums.size() < min || nums.size() > max)
-    fail_line(what + ": expected " + shape + ", got " + std::to_string(nums.size()) + " number(s)");
+    fail_line(cat(what, ": expected ", shape, ", got ", nums.size(), " number(s)"));
   return nums;
 }
 
@@ -157,33 +168,34 @@ void Parser::header() {
   n.resize(9, 0);
   r_.M = n[0], r_.I = n[1], r_.L = n[2], r_.O = n[3], r_.A = n[4], r_.B = n[5];
   const uint64_t max_vars = (INT_MAX - 1) / 2;
-  if (r_.M > max_vars) fail_line("bad header: M=" + std::to_string(r_.M) + " exceeds the supported " + std::to_string(max_vars) + " variables");
+  if (r_.M > max_vars)
+    fail_line(cat("bad header: M=", r_.M, " exceeds the supported ", max_vars, " variables"));
   uint64_t used = r_.I + r_.L + r_.A;  // each is at most M here, so this cannot overflow
   if (r_.I > r_.M || r_.L > r_.M || r_.A > r_.M || used > r_.M)
-    fail_line("bad header: I + L + A = " + std::to_string(used) + " exceeds the maximum variable index M=" + std::to_string(r_.M));
+    fail_line(cat("bad header: I + L + A = ", used, " exceeds the maximum variable index M=", r_.M));
   if (binary_ && used != r_.M)
-    fail_line("bad header: a binary file needs M = I + L + A, here M=" + std::to_string(r_.M) + " and I + L + A = " + std::to_string(used));
+    fail_line(cat("bad header: a binary file needs M = I + L + A, here M=", r_.M, " and I + L + A = ", used));
   const char* const unsupported[] = {"invariant constraints (C", "justice properties (J",
                                      "fairness constraints (F"};
   for (int k = 6; k < 9; k++)
-    if (n[k] != 0)
-      fail_line(std::string("bad header: ") + unsupported[k - 6] + "=" + std::to_string(n[k]) + ") are not supported");
+    if (n[k] != 0) fail_line(cat("bad header: ", unsupported[k - 6], "=", n[k], ") are not supported"));
   r_.defs.resize(r_.M + 1);
 }
 
 void Parser::check_range(Lit lit, Loc loc) const {
   if (lit > 2 * r_.M + 1)
-    fail(loc, "literal " + std::to_string(lit) + " out of range: the maximum literal is 2*M+1 = " + std::to_string(2 * r_.M + 1));
+    fail(loc, cat("literal ", lit, " out of range: the maximum literal is 2*M+1 = ", 2 * r_.M + 1));
 }
 
 // Records that lit defines its variable as kind; what names the definition in messages.
 void Parser::define(Lit lit, char kind, const std::string& what, Loc loc) {
   check_range(lit, loc);
-  if (lit < 2) fail(loc, what + " literal " + std::to_string(lit) + " is a constant; it must be an even literal from 2");
-  if (lit & 1) fail(loc, what + " literal " + std::to_string(lit) + " is negated; it must be even");
+  if (lit < 2) fail(loc, cat(what, " literal ", lit, " is a constant; it must be an even literal from 2"));
+  if (lit & 1) fail(loc, cat(what, " literal ", lit, " is negated; it must be even"));
   Def& d = r_.defs[lit / 2];
   if (d.kind != 0)
-    fail(loc, (kind == 'a' && d.kind == 'a' ? std::string("and-gate ") : what + " literal ") + std::to_string(lit) + " defined twice (first as " + kind_name(d.kind) + " on " + loc_text(d.loc) + ")");
+    fail(loc, cat(kind == 'a' && d.kind == 'a' ? "and-gate" : what + " literal", " ", lit,
+                  " defined twice (first as ", kind_name(d.kind), " on ", loc_text(d.loc), ")"));
   d.kind = kind;
   d.loc = loc;
 }
@@ -191,7 +203,7 @@ void Parser::define(Lit lit, char kind, const std::string& what, Loc loc) {
 void Parser::inputs() {
   for (uint64_t i = 0; i < r_.I; i++) {
     Lit lit = 2 * (i + 1);
-    std::string what = "input " + std::to_string(i) + " of " + std::to_string(r_.I);
+    std::string what = cat("input ", i, " of ", r_.I);
     if (!binary_) lit = numbers(need_line(what), 1, 1, what, "one input literal")[0];
     define(lit, 'i', "input", binary_ ? Loc{false, 1} : here());
     r_.inputs.push_back(lit);
@@ -202,17 +214,18 @@ void Parser::inputs() {
 // literals follow the inputs. A reset equal to the latch literal means uninitialised.
 void Parser::latches() {
   for (uint64_t i = 0; i < r_.L; i++) {
-    std::string what = "latch " + std::to_string(i) + " of " + std::to_string(r_.L);
+    std::string what = cat("latch ", i, " of ", r_.L);
     std::string line = need_line(what);
-    std::vector<uint64_t> n = binary_ ? numbers(line, 1, 2, what, "the next-state literal [and reset]")
-                                      : numbers(line, 2, 3, what, "the latch literal, its next-state literal [and reset]");
+    std::vector<uint64_t> n =
+        binary_ ? numbers(line, 1, 2, what, "the next-state literal [and reset]")
+                : numbers(line, 2, 3, what, "the latch literal, its next-state literal [and reset]");
     if (binary_) n.insert(n.begin(), 2 * (r_.I + i + 1));
     define(n[0], 'l', "latch", here());
     check_range(n[1], here());
     int reset = 0;
     if (n.size() == 3) {
       if (n[2] != 0 && n[2] != 1 && n[2] != n[0])
-        fail_line("latch " + std::to_string(n[0]) + ": reset value " + std::to_string(n[2]) + " must be 0, 1 or the latch literal " + std::to_string(n[0]));
+        fail_line(cat("latch ", n[0], ": reset value ", n[2], " must be 0, 1 or the latch literal ", n[0]));
       reset = n[2] == n[0] ? -1 : (int)n[2];
     }
     r_.latches.push_back({n[0], n[1], reset, here()});
@@ -224,7 +237,7 @@ void Parser::outputs() {
   for (uint64_t i = 0; i < r_.O + r_.B; i++) {
     bool bad = i >= r_.O;
     uint64_t k = bad ? i - r_.O : i;
-    std::string what = std::string(bad ? "bad-state property " : "output ") + std::to_string(k) + " of " + std::to_string(bad ? r_.B : r_.O);
+    std::string what = cat(bad ? "bad-state property " : "output ", k, " of ", bad ? r_.B : r_.O);
     Lit lit = numbers(need_line(what), 1, 1, what, "one literal")[0];
     check_range(lit, here());
     r_.outputs.push_back({lit, here()});
@@ -234,7 +247,7 @@ void Parser::outputs() {
 // And-gate lines of a text file: "lhs rhs0 rhs1", in any order.
 void Parser::ands_text() {
   for (uint64_t i = 0; i < r_.A; i++) {
-    std::string what = "and-gate " + std::to_string(i) + " of " + std::to_string(r_.A);
+    std::string what = cat("and-gate ", i, " of ", r_.A);
     std::vector<uint64_t> n = numbers(need_line(what), 3, 3, what, "lhs rhs0 rhs1");
     define(n[0], 'a', "and-gate", here());
     check_range(n[1], here());
@@ -250,10 +263,11 @@ uint64_t Parser::delta(uint64_t gate, Lit lhs) {
   size_t start = pos_;
   for (int shift = 0;; shift += 7) {
     if (pos_ >= text_.size())
-      fail(Loc{true, start}, "truncated binary delta encoding: the file ends inside and-gate " + std::to_string(gate) + " of " + std::to_string(r_.A) + " (literal " + std::to_string(lhs) + ")");
+      fail(Loc{true, start}, cat("truncated binary delta encoding: the file ends inside and-gate ", gate,
+                                 " of ", r_.A, " (literal ", lhs, ")"));
     unsigned char ch = text_[pos_++];
     if (shift > 28 || (shift == 28 && (ch & 0x70)))
-      fail(Loc{true, start}, "and-gate " + std::to_string(lhs) + ": delta does not fit in 32 bits");
+      fail(Loc{true, start}, cat("and-gate ", lhs, ": delta does not fit in 32 bits"));
     x |= (uint64_t)(ch & 0x7f) << shift;
     if (!(ch & 0x80)) return x;
   }
@@ -266,11 +280,10 @@ void Parser::ands_binary() {
     Lit lhs = 2 * (r_.I + r_.L + i + 1);
     Loc loc{true, pos_};
     uint64_t d0 = delta(i, lhs);
-    if (d0 == 0 || d0 > lhs)
-      fail(loc, "and-gate " + std::to_string(lhs) + ": first delta " + std::to_string(d0) + " out of range 1.." + std::to_string(lhs));
+    if (d0 == 0 || d0 > lhs) fail(loc, cat("and-gate ", lhs, ": first delta ", d0, " out of range 1..", lhs));
     uint64_t d1 = delta(i, lhs);
     if (d1 > lhs - d0)
-      fail(loc, "and-gate " + std::to_string(lhs) + ": second delta " + std::to_string(d1) + " exceeds the first fan-in " + std::to_string(lhs - d0));
+      fail(loc, cat("and-gate ", lhs, ": second delta ", d1, " exceeds the first fan-in ", lhs - d0));
     define(lhs, 'a', "and-gate", loc);
     r_.ands.push_back({lhs, lhs - d0, lhs - d0 - d1, loc});
   }
@@ -297,13 +310,14 @@ void Parser::symbol_line(const std::string& line, Loc loc) {
   bool digits = space != std::string::npos && space > 1 && space < 12 &&
                 line.find_first_not_of("0123456789", 1) == space;
   if (kind == nullptr || line[0] == 0 || !digits || space + 1 == line.size())
-    fail(loc, "bad symbol table line '" + line.substr(0, 40) + "': expected a kind (i, l, o, b), a position and a name, or \"c\" to start the comments");
+    fail(loc, cat("bad symbol table line '", line.substr(0, 40),
+                  "': expected a kind (i, l, o, b), a position and a name, or \"c\" to start the comments"));
   int k = kind - kSymbolKinds;
   uint64_t pos = std::stoull(line.substr(1, space - 1));
   std::vector<std::string>& names = r_.symbols[k];
   if (pos >= names.size())
-    fail(loc, "symbol for " + std::string(kSymbolNames[k]) + " " + std::to_string(pos) + ", but the file has " + std::to_string(names.size()));
-  if (!names[pos].empty()) fail(loc, "second symbol for " + std::string(kSymbolNames[k]) + " " + std::to_string(pos));
+    fail(loc, cat("symbol for ", kSymbolNames[k], " ", pos, ", but the file has ", names.size()));
+  if (!names[pos].empty()) fail(loc, cat("second symbol for ", kSymbolNames[k], " ", pos));
   names[pos] = line.substr(space + 1);
 }
 
@@ -311,7 +325,7 @@ void Parser::symbol_line(const std::string& line, Loc loc) {
 void Parser::check_defined() const {
   auto check = [&](Lit lit, Loc loc) {
     if (lit >= 2 && r_.defs[lit / 2].kind == 0)
-      fail(loc, "literal " + std::to_string(lit) + " uses variable " + std::to_string(lit / 2) + ", which nothing defines");
+      fail(loc, cat("literal ", lit, " uses variable ", lit / 2, ", which nothing defines"));
   };
   // In file order: latches, outputs, then and-gates.
   for (const LatchLine& l : r_.latches) check(l.next, l.loc);
@@ -328,7 +342,7 @@ void Parser::check_acyclic() const {
   std::vector<int> gate_of(r_.M + 1, -1);
   for (size_t i = 0; i < r_.ands.size(); i++) gate_of[r_.ands[i].lhs / 2] = (int)i;
   std::vector<char> state(r_.ands.size(), 0);  // 0 new, 1 on the path, 2 done
-  std::vector<std::pair<int, int>> path;        // gate, next fan-in to visit
+  std::vector<std::pair<int, int>> path;       // gate, next fan-in to visit
   for (size_t root = 0; root < r_.ands.size(); root++) {
     if (state[root] != 0) continue;
     path.push_back({(int)root, 0});
@@ -351,8 +365,10 @@ void Parser::check_acyclic() const {
       std::string cycle;
       size_t from = 0;
       while (path[from].first != h) from++;
-      for (size_t j = from; j < path.size(); j++) cycle += std::to_string(r_.ands[path[j].first].lhs) + " -> ";
-      fail(r_.ands[h].loc, "cycle in the and-gates: " + cycle + std::to_string(r_.ands[h].lhs));
+      for (size_t j = from; j < path.size() && j < from + 10; j++)
+        cycle += cat(r_.ands[path[j].first].lhs, " -> ");
+      if (path.size() - from > 10) cycle += cat("... (", path.size() - from, " gates) -> ");
+      fail(r_.ands[h].loc, cat("cycle in the and-gates: ", cycle, r_.ands[h].lhs));
     }
   }
 }

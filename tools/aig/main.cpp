@@ -2,6 +2,7 @@
 // in the circuit's names, and tells which of its properties are inductive invariants.
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -47,7 +48,8 @@ BuildArgs parse_build_args(int argc, char** argv) {
     if (arg == "--frames" && has_value) {
       char* end = nullptr;
       long k = strtol(argv[++i], &end, 10);
-      if (*end != 0 || end == argv[i] || k < 1 || k > 1000000) usage_error(std::string("bad frame count '") + argv[i] + "'");
+      if (*end != 0 || end == argv[i] || k < 1 || k > 1000000)
+        usage_error(std::string("bad frame count '") + argv[i] + "'");
       a.opts.frames = (int)k;
       a.frames_given = true;
     } else if (arg == "--targets" && has_value) {
@@ -114,7 +116,8 @@ std::vector<MapEntry> map_entries(const AigerCircuit& c, const UnrolledProblem& 
     else if (out >= 0)
       entries.push_back({f.var, MapEntry::Of::Output, out, c.output_names[out]});
     else
-      throw std::logic_error("free variable " + std::to_string(f.var) + " is no input or output of the last frame");
+      throw std::logic_error("free variable " + std::to_string(f.var) +
+                             " is no input or output of the last frame");
   }
   return entries;
 }
@@ -138,8 +141,8 @@ int run_build(int argc, char** argv) {
          count(a.opts.frames, "frame").c_str());
   printf("wrote %s.cnf (%s, %s), %s.txt (%s), %s.clauses (%s), %s.map\n", a.root.c_str(),
          count(p.num_vars, "variable").c_str(), count(p.clauses.size(), "clause").c_str(), a.root.c_str(),
-         count(p.free_vars.size(), "free variable").c_str(), a.root.c_str(), count(p.targets.size(), "target").c_str(),
-         a.root.c_str());
+         count(p.free_vars.size(), "free variable").c_str(), a.root.c_str(),
+         count(p.targets.size(), "target").c_str(), a.root.c_str());
   return 0;
 }
 
@@ -198,7 +201,8 @@ int run_inductive(const std::string& root, const std::string& circuit) {
     word[origin[i]] = w[(int)verdict[i]];
     invariants += verdict[i] == Verdict::Invariant;
   }
-  for (size_t j = 0; j < clauses.size(); j++) printf("%s  %s\n", word[j], property_text(clauses[j], names).c_str());
+  for (size_t j = 0; j < clauses.size(); j++)
+    printf("%s  %s\n", word[j], property_text(clauses[j], names).c_str());
   printf("%zu of %zu properties form the largest inductive invariant\n", invariants, clauses.size());
   return 0;
 }
@@ -222,6 +226,9 @@ int main(int argc, char** argv) {
     }
     if (first.rfind("--", 0) == 0) usage_error("unknown option '" + first + "'");
     return run_build(argc, argv);
+  } catch (const std::bad_alloc&) {
+    fprintf(stderr, "vorbix-aig: out of memory\n");
+    return 1;
   } catch (const std::exception& e) {
     fprintf(stderr, "vorbix-aig: %s\n", e.what());
     return 1;

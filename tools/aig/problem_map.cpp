@@ -44,7 +44,8 @@ std::vector<MapEntry> read_map(const std::string& path) {
     int k = 0;
     while (k < 3 && of != kOfWords[k]) k++;
     if (!ls || k == 3 || e.var <= 0 || e.index < 0)
-      throw std::runtime_error(path + ":" + std::to_string(num) + ": expected \"VAR latch|input|output INDEX [NAME]\", got '" + line + "'");
+      throw std::runtime_error(path + ":" + std::to_string(num) +
+                               ": expected \"VAR latch|input|output INDEX [NAME]\", got '" + line + "'");
     e.of = (MapEntry::Of)k;
     if (ls.get() == ' ') std::getline(ls, e.name);
     entries.push_back(e);
