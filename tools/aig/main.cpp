@@ -1,5 +1,6 @@
 // vorbix-aig: builds a property-generation problem from an AIGER circuit, prints a solution
 // in the circuit's names, and tells which of its properties are inductive invariants.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
