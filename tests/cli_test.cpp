@@ -1,5 +1,6 @@
 // The command line and whole runs, end to end through the binary.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <memory>
 #include <sstream>
@@ -220,6 +221,23 @@ TEST(Cli, TimeLimitStopsAndWrites) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(without_time(r.out), report(0, 0, "not finished\n"));
   EXPECT_EQ(read_file(dir.file("r.res.cnf")), "p cnf " + std::to_string(n) + " 0\n");
+}
+
+// Running out of memory ends the run with one line and status 1, not an abort.
+TEST(Cli, OutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit does not mix with the address sanitizer's shadow memory";
+#endif
+  TempDir dir;
+  write_problem(dir, "r", "p cnf 200000000 1\n1 0\n", "1", "0");
+  RunResult r = run_vorbix({"r"}, dir.path(), [] {
+    rlimit rl{256u << 20, 256u << 20};
+    setrlimit(RLIMIT_AS, &rl);
+  });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "vorbix: out of memory\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(file_exists(dir.file("r.res.cnf")));
 }
 
 }  // namespace

@@ -8,12 +8,6 @@
 
 namespace {
 
-void load(Vorbix& vx, const std::string& cnf, const std::string& free_vars, const std::string& targets = "") {
-  TempDir dir;
-  write_problem(dir, "r", cnf, free_vars, targets);
-  vx.read_input(dir.file("r").c_str());
-  vx.init();
-}
 
 // A solver over n variables whose only model agrees with the given literals on their variables.
 std::unique_ptr<Minisat::Solver> solved_with(int n, const CLAUSE& units) {
@@ -46,7 +40,7 @@ TEST(BlockingClause, RetainsLowestTrueFreeLiteralOfClausesWithoutTrueQuantified)
   };
   for (const Row& row : rows) {
     Vorbix vx;
-    load(vx, row.cnf, "2 3 5");
+    load_problem(vx, row.cnf, "2 3 5");
     std::set<int> reduced;
     vx.reduce_y_assgns(reduced, CLAUSE{1, 2, -3, -4, 5, -6});
     EXPECT_EQ(reduced, row.retained) << row.cnf;
@@ -55,7 +49,7 @@ TEST(BlockingClause, RetainsLowestTrueFreeLiteralOfClausesWithoutTrueQuantified)
 
 TEST(BlockingClause, EmptyWithoutFreeVariables) {
   Vorbix vx;
-  load(vx, "p cnf 3 2\n1 2 0\n-3 0\n", "");
+  load_problem(vx, "p cnf 3 2\n1 2 0\n-3 0\n", "");
   ASSERT_TRUE(vx.glob_slvr->solve());
   CLAUSE blk;
   vx.blocking_clause(blk);
@@ -64,7 +58,7 @@ TEST(BlockingClause, EmptyWithoutFreeVariables) {
 
 TEST(BlockingClause, FromGlobalModel) {
   Vorbix vx;
-  load(vx, "p cnf 4 4\n-1 0\n2 0\n-3 0\n1 4 0\n", "1 2 3");
+  load_problem(vx, "p cnf 4 4\n-1 0\n2 0\n-3 0\n1 4 0\n", "1 2 3");
   ASSERT_TRUE(vx.glob_slvr->solve());
   CLAUSE A;
   vx.form_sat_assgn(A, vx.glob_slvr);
@@ -88,7 +82,7 @@ TEST(RemovablePoint, ImpliedClause) {
   };
   for (const Row& row : rows) {
     Vorbix vx;
-    load(vx, row.cnf, "2 5 7");
+    load_problem(vx, row.cnf, "2 5 7");
     auto local = solved_with(7, row.point);
     Minisat::vec<Mlit> assumps;
     ASSERT_TRUE(vx.removable_bnd_pnt(assumps, local.get())) << row.cnf;
@@ -101,8 +95,8 @@ TEST(RemovablePoint, ImpliedClause) {
 
 TEST(RemovablePoint, NoFreeVariables) {
   Vorbix sat, unsat;
-  load(sat, "p cnf 2 1\n1 2 0\n", "");
-  load(unsat, "p cnf 2 2\n1 0\n-1 0\n", "");
+  load_problem(sat, "p cnf 2 1\n1 2 0\n", "");
+  load_problem(unsat, "p cnf 2 2\n1 0\n-1 0\n", "");
   auto local = solved_with(2, {});
   Minisat::vec<Mlit> a1, a2;
   EXPECT_FALSE(sat.removable_bnd_pnt(a1, local.get()));
@@ -114,7 +108,7 @@ TEST(RemovablePoint, NoFreeVariables) {
 
 TEST(RemovablePoint, UnremovableLeavesModelAgreeingOnFreeVariables) {
   Vorbix vx;
-  load(vx, "p cnf 4 2\n1 -2 0\n3 4 0\n", "2 4");
+  load_problem(vx, "p cnf 4 2\n1 -2 0\n3 4 0\n", "2 4");
   auto local = solved_with(4, {2, -4});
   Minisat::vec<Mlit> assumps;
   ASSERT_FALSE(vx.removable_bnd_pnt(assumps, local.get()));
@@ -131,7 +125,7 @@ const char* kXlitCnf = "p cnf 4 4\n1 0\n-2 0\n-3 0\n4 0\n";
 
 TEST(SatXlit, SkipsFreeTakesFirstTrueQuantified) {
   Vorbix vx;
-  load(vx, kXlitCnf, "2");
+  load_problem(vx, kXlitCnf, "2");
   ASSERT_TRUE(vx.glob_slvr->solve());
   CLAUSE blk{2};
   vx.add_sat_xlit(blk, CLAUSE{-2, -1, -3, 4});
@@ -142,7 +136,7 @@ TEST(SatXlit, NoneTrueStopsWithDump) {
   for (CLAUSE targ : {CLAUSE{-1}, CLAUSE{}}) {
     RunResult r = run_in_child([&] {
       Vorbix vx;
-      load(vx, kXlitCnf, "2");
+      load_problem(vx, kXlitCnf, "2");
       vx.glob_slvr->solve();
       CLAUSE blk{2};
       vx.add_sat_xlit(blk, targ);
@@ -154,7 +148,7 @@ TEST(SatXlit, NoneTrueStopsWithDump) {
 
 TEST(Printers, SymbolicLiterals) {
   Vorbix vx;
-  load(vx, "p cnf 10 1\n1 0\n", "2 5");
+  load_problem(vx, "p cnf 10 1\n1 0\n", "2 5");
   testing::internal::CaptureStdout();
   vx.print_symb_cube(CLAUSE{2, -10, -5, 3}, true);
   vx.print_symb_cube(CLAUSE{}, true);

@@ -6,24 +6,17 @@
 
 namespace {
 
-// A record loaded from the given files and set up.
-void load(Vorbix& vx, const std::string& cnf, const std::string& free_vars, const std::string& targets) {
-  TempDir dir;
-  write_problem(dir, "r", cnf, free_vars, targets);
-  vx.read_input(dir.file("r").c_str());
-  vx.init();
-}
 
 TEST(Setup, TargetsInFileOrderRepeatsOnce) {
   Vorbix vx;
-  load(vx, "p cnf 3 3\n1 0\n2 0\n3 0\n", "", "2 0 2");
+  load_problem(vx, "p cnf 3 3\n1 0\n2 0\n3 0\n", "", "2 0 2");
   EXPECT_EQ(dnf_text(vx.target_clauses), "[1][3]");
   EXPECT_EQ(dnf_text(vx.other_clauses), "[2]");
 }
 
 TEST(Setup, IndicesOutsideTheClausesSelectNothing) {
   Vorbix vx;
-  load(vx, "p cnf 3 3\n1 0\n2 0\n3 0\n", "", "3 -1");
+  load_problem(vx, "p cnf 3 3\n1 0\n2 0\n3 0\n", "", "3 -1");
   EXPECT_EQ(dnf_text(vx.target_clauses), "");
   EXPECT_EQ(dnf_text(vx.other_clauses), "[1][2][3]");
 }
@@ -31,7 +24,7 @@ TEST(Setup, IndicesOutsideTheClausesSelectNothing) {
 TEST(Setup, IndexCountsStoredClausesOnly) {
   Vorbix vx;
   testing::internal::CaptureStderr();
-  load(vx, "p cnf 3 3\n1 2 0\n1 -1 3 0\n-2 0\n", "", "1");
+  load_problem(vx, "p cnf 3 3\n1 2 0\n1 -1 3 0\n-2 0\n", "", "1");
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(dnf_text(vx.target_clauses), "[-2]");
   EXPECT_EQ(dnf_text(vx.other_clauses), "[1 2]");
@@ -39,16 +32,16 @@ TEST(Setup, IndexCountsStoredClausesOnly) {
 
 TEST(Setup, QuantFlags) {
   Vorbix vx;
-  load(vx, "p cnf 4 1\n1 0\n", "4 2 4", "");
+  load_problem(vx, "p cnf 4 1\n1 0\n", "4 2 4", "");
   EXPECT_EQ(vx.quant_flags, (std::vector<char>{1, 0, 1, 0}));
   Vorbix all_quantified;
-  load(all_quantified, "p cnf 3 1\n1 0\n", "", "");
+  load_problem(all_quantified, "p cnf 3 1\n1 0\n", "", "");
   EXPECT_EQ(all_quantified.quant_flags, (std::vector<char>{1, 1, 1}));
 }
 
 TEST(Setup, OccurrenceLists) {
   Vorbix vx;
-  load(vx, "p cnf 3 2\n1 -2 0\n2 3 0\n", "", "");
+  load_problem(vx, "p cnf 3 2\n1 -2 0\n2 3 0\n", "", "");
   EXPECT_EQ(dnf_text(vx.pos_occs), "[0][1][1]");
   EXPECT_EQ(dnf_text(vx.neg_occs), "[][0][]");
   EXPECT_EQ(vx.num_rem_pnts + vx.num_unrem_pnts + vx.num_new_clauses, 0);
@@ -56,14 +49,14 @@ TEST(Setup, OccurrenceLists) {
 
 TEST(Setup, OccurrenceListsAscendingAcrossManyClauses) {
   Vorbix vx;
-  load(vx, "p cnf 2 4\n-1 2 0\n1 0\n-2 -1 0\n1 2 0\n", "", "");
+  load_problem(vx, "p cnf 2 4\n-1 2 0\n1 0\n-2 -1 0\n1 2 0\n", "", "");
   EXPECT_EQ(dnf_text(vx.pos_occs), "[1 3][0 3]");
   EXPECT_EQ(dnf_text(vx.neg_occs), "[0 2][2]");
 }
 
 TEST(Setup, NoVariables) {
   Vorbix vx;
-  load(vx, "p cnf 0 0\n", "", "");
+  load_problem(vx, "p cnf 0 0\n", "", "");
   EXPECT_TRUE(vx.quant_flags.empty());
   EXPECT_TRUE(vx.neg_occs.empty());
   EXPECT_TRUE(vx.pos_occs.empty());
@@ -72,7 +65,7 @@ TEST(Setup, NoVariables) {
 
 TEST(Setup, GlobalSolverHoldsWholeFormula) {
   Vorbix vx;
-  load(vx, "p cnf 2 2\n1 2 0\n-1 0\n", "", "0");
+  load_problem(vx, "p cnf 2 2\n1 2 0\n-1 0\n", "", "0");
   EXPECT_EQ(vx.glob_slvr->nVars(), 2);
   Minisat::vec<Mlit> assumps;
   assumps.push(Minisat::mkLit(1, true));  // 2 false: the target clause (1 2) is falsified
@@ -82,7 +75,7 @@ TEST(Setup, GlobalSolverHoldsWholeFormula) {
 
 TEST(Setup, EmptyClauseMakesGlobalSolverUnsat) {
   Vorbix vx;
-  load(vx, "p cnf 2 2\n1 2 0\n0\n", "", "");
+  load_problem(vx, "p cnf 2 2\n1 2 0\n0\n", "", "");
   EXPECT_FALSE(vx.glob_slvr->solve());
 }
 

@@ -1,5 +1,7 @@
 #include "tests/test_util.h"
 
+#include "main/vorbix.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,34 +39,6 @@ std::string read_file(const std::string& path) {
 
 bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
 
-RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd) {
-  TempDir io;
-  std::string out_path = io.file("out"), err_path = io.file("err");
-  pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int st = 0;
-  waitpid(pid, &st, 0);
-  RunResult r;
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-  r.out = read_file(out_path);
-  r.err = read_file(err_path);
-  return r;
-}
-
 RunResult run_in_child(const std::function<void()>& body) {
   TempDir io;
   std::string out_path = io.file("out"), err_path = io.file("err");
@@ -73,8 +47,10 @@ RunResult run_in_child(const std::function<void()>& body) {
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
+    int in = open("/dev/null", O_RDONLY);
     int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
     body();
@@ -90,10 +66,24 @@ RunResult run_in_child(const std::function<void()>& body) {
   return r;
 }
 
-RunResult run_vorbix(const std::vector<std::string>& args, const std::string& cwd) {
+RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd,
+                      const std::function<void()>& before_exec) {
+  return run_in_child([&] {
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    if (before_exec) before_exec();
+    execv(args[0], args.data());
+    _exit(127);
+  });
+}
+
+RunResult run_vorbix(const std::vector<std::string>& args, const std::string& cwd,
+                     const std::function<void()>& before_exec) {
   std::vector<std::string> argv{VORBIX_BIN};
   argv.insert(argv.end(), args.begin(), args.end());
-  return run_program(argv, cwd);
+  return run_program(argv, cwd, before_exec);
 }
 
 void write_problem(const TempDir& dir, const std::string& root, const std::string& cnf,
@@ -111,4 +101,11 @@ std::string dnf_text(const DNF& clauses) {
     s += "]";
   }
   return s;
+}
+
+void load_problem(Vorbix& vx, const std::string& cnf, const std::string& free_vars, const std::string& targets) {
+  TempDir dir;
+  write_problem(dir, "r", cnf, free_vars, targets);
+  vx.read_input(dir.file("r").c_str());
+  vx.init();
 }

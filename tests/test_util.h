@@ -32,18 +32,28 @@ struct RunResult {
 };
 
 // Runs argv[0] with the arguments argv[1..] in the directory cwd (its standard input is
-// /dev/null) and waits for it.
-RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd = ".");
+// /dev/null) and waits for it. before_exec, if given, runs in the child just before the
+// program starts (to set a resource limit, say).
+RunResult run_program(const std::vector<std::string>& argv, const std::string& cwd = ".",
+                      const std::function<void()>& before_exec = nullptr);
 
-// Runs body in a forked child whose standard output and error are captured; the child's
-// status is what body passes to exit (or quit), 0 if it returns.
+// Runs body in a forked child whose standard output and error are captured (its standard
+// input is /dev/null); the child's status is what body passes to exit (or quit), 0 if it
+// returns.
 RunResult run_in_child(const std::function<void()>& body);
 
 // Runs the vorbix binary of this build with the given arguments in cwd.
-RunResult run_vorbix(const std::vector<std::string>& args, const std::string& cwd = ".");
+RunResult run_vorbix(const std::vector<std::string>& args, const std::string& cwd = ".",
+                     const std::function<void()>& before_exec = nullptr);
 
 // A clause list as text, each clause in brackets: [1 -2][][3].
 std::string dnf_text(const DNF& clauses);
+
+class Vorbix;
+
+// Loads a record from the three files' texts (written to a scratch directory) and sets it up.
+void load_problem(Vorbix& vx, const std::string& cnf, const std::string& free_vars,
+                  const std::string& targets = "");
 
 // Writes root.cnf, root.txt and root.clauses in dir.
 void write_problem(const TempDir& dir, const std::string& root, const std::string& cnf,
