@@ -239,4 +239,25 @@ const BadCall kBadCalls[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, AigCommandErrors, testing::ValuesIn(kBadCalls), case_name<BadCall>);
 
+// The README's flow on the bundled circuit gives the figures it shows.
+TEST(AigExample, ReadmeFlowOnS641) {
+  TempDir dir;
+  const std::string circuit = std::string(EXAMPLES_DIR) + "/s641.aig";
+  RunResult b = run_aig({"s641", circuit, "--frames", "2"}, dir.path());
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(lines(b.out).at(0), circuit + ": 35 inputs, 19 latches, 24 outputs; 2 frames");
+  EXPECT_EQ(lines(b.out).at(1),
+            "wrote s641.cnf (569 variables, 1271 clauses), s641.txt (19 free variables), s641.clauses (19 "
+            "targets), s641.map");
+  ASSERT_EQ(run_vorbix({"s641"}, dir.path()).status, 0);
+  RunResult e = run_aig({"--explain", "s641"}, dir.path());
+  EXPECT_EQ(lines(e.out).back(), "10 properties");
+  RunResult ind = run_aig({"--inductive", "s641", circuit}, dir.path());
+  std::vector<std::string> v = lines(ind.out);
+  ASSERT_EQ(v.size(), 11u) << ind.out;
+  EXPECT_EQ(v[0], "invariant      !G78");
+  EXPECT_EQ(v[9], "invariant      !G68");
+  EXPECT_EQ(v[10], "2 of 10 properties form the largest inductive invariant");
+}
+
 }  // namespace
