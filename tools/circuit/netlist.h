@@ -34,7 +34,7 @@ struct UnrolledProblem {
   std::vector<int> free_vars;             // ascending
   std::vector<int> targets;               // indices into clauses: the reset unit clauses chosen
   // One entry per free variable, in free_vars order: the CNF variable and the latch it holds
-  // (an index into Netlist::latches).
+  // (an index into Netlist::latches; -1 for a freed input or output of the last frame).
   struct FreeVar { int var; int latch; };
   std::vector<FreeVar> free_map;
 };
@@ -46,4 +46,9 @@ struct UnrollOptions {
   bool free_last_outputs = false;   // also free the primary outputs of the last frame
 };
 
+// Variables: signal s of frame f (0-based) is f * num_signals() + s + 1; latch i after the
+// last frame is frames * num_signals() + i + 1; the fresh variables of XOR chains follow.
+// Clauses: the reset units of the latches that have a reset value, in latch order, then per
+// frame the gates' clauses and the links of the latches to the next frame. Throws
+// std::invalid_argument for a netlist that breaks its own rules or an unusable option.
 UnrolledProblem unroll(const Netlist& net, const UnrollOptions& opts);

@@ -1,0 +1,148 @@
+// vorbix-check on hand-made problems and solutions: right ones accepted, each kind of wrong one
+// rejected with the property that fails and its evidence, bad input refused.
+#include <gtest/gtest.h>
+
+#include "tests/test_util.h"
+
+namespace {
+
+RunResult run_check(const std::vector<std::string>& args, const std::string& cwd) {
+  std::vector<std::string> argv{VORBIX_CHECK_BIN};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_program(argv, cwd);
+}
+
+// ∃x3[(x3 ∨ y1)(¬x3 ∨ y2)] is y1 ∨ y2; without the target (x3 ∨ y1) nothing is left.
+const char* kBase = "p cnf 3 2\n3 1 0\n-3 2 0\n";
+// y1 ∧ ¬y1: no solution but the empty clause takes the target y1 out.
+const char* kUnsat = "p cnf 2 2\n1 0\n-1 0\n";
+
+struct Case {
+  const char* name;
+  const char* cnf;
+  const char* free_vars;
+  const char* targets;
+  const char* solution;
+  bool partial;
+  int status;
+  const char* out;
+};
+
+const Case kCases[] = {
+    {"right", kBase, "1 2", "0", "p cnf 3 1\n1 2 0\n", false, 0, "verified\n"},
+    {"right_partial", kBase, "1 2", "0", "p cnf 3 1\n1 2 0\n", true, 0, "verified\n"},
+    {"missing_clause", kBase, "1 2", "0", "p cnf 3 0\n", false, 1,
+     "property 3 failed: the free-variable assignment -1 -2 0 satisfies the solution and leaves the "
+     "non-target clauses satisfiable but not the formula, which has no model with -1 -2 0\n"},
+    // --partial leaves out the one property that a solution cut short may break.
+    {"missing_clause_partial", kBase, "1 2", "0", "p cnf 3 0\n", true, 0, "verified\n"},
+    {"not_implied", kBase, "1 2", "0", "p cnf 3 2\n1 2 0\n1 0\n", false, 1,
+     "property 2 failed: solution clause 2 (1 0) is not implied by the formula\n"},
+    {"not_implied_partial", kBase, "1 2", "0", "p cnf 3 2\n1 2 0\n1 0\n", true, 1,
+     "property 2 failed: solution clause 2 (1 0) is not implied by the formula\n"},
+    // Implied (it is the target itself), but over a quantified variable.
+    {"quantified_variable", kBase, "1 2", "0", "p cnf 3 2\n1 2 0\n3 1 0\n", false, 1,
+     "property 1 failed: solution clause 2 (3 1 0) has the variable 3, which is not free\n"},
+    {"variable_beyond_formula", kBase, "1 2", "0", "p cnf 5 2\n1 2 0\n-5 1 0\n", false, 1,
+     "property 1 failed: solution clause 2 (-5 1 0) has the variable 5, which is not free\n"},
+    {"empty_clause_not_implied", kBase, "1 2", "0", "p cnf 3 1\n0\n", false, 1,
+     "property 2 failed: solution clause 1 (0) is not implied by the formula\n"},
+    {"empty_clause_right", kUnsat, "1", "0", "p cnf 2 1\n0\n", false, 0, "verified\n"},
+    {"unsat_missing_clause", kUnsat, "1", "0", "p cnf 2 0\n", false, 1,
+     "property 3 failed: the free-variable assignment -1 0 satisfies the solution and leaves the "
+     "non-target clauses satisfiable but not the formula, which has no model at all\n"},
+    {"no_free_variables", "p cnf 2 2\n1 2 0\n-1 0\n", "", "1", "p cnf 2 0\n", false, 0, "verified\n"},
+    {"no_free_variables_unsat", kUnsat, "", "0", "p cnf 2 0\n", false, 1,
+     "property 3 failed: the free-variable assignment 0 satisfies the solution and leaves the non-target "
+     "clauses satisfiable but not the formula, which has no model at all\n"},
+    {"no_targets", kBase, "1 2", "", "p cnf 3 0\n", false, 0, "verified\n"},
+    // A target index that matches no clause has no effect, as in vorbix.
+    {"index_beyond_clauses", kBase, "1 2", "0 7", "p cnf 3 1\n1 2 0\n", false, 0, "verified\n"},
+    // The reader drops the tautology, so target 0 is (x3 ∨ y1); were it the tautology, the
+    // empty solution would be right.
+    {"indices_after_dropped_clause", "p cnf 3 3\n1 -1 0\n3 1 0\n-3 2 0\n", "1 2", "0", "p cnf 3 0\n", false, 1,
+     "property 3 failed: the free-variable assignment -1 -2 0 satisfies the solution and leaves the "
+     "non-target clauses satisfiable but not the formula, which has no model with -1 -2 0\n"},
+    // A target over free variables only: x3 = 1 satisfies the other clauses whatever y is,
+    // so the cube that excludes a right assignment must still keep the target true.
+    {"target_of_free_variables_only", "p cnf 3 3\n1 2 0\n3 1 0\n3 2 0\n", "1 2", "0", "p cnf 3 0\n", false, 1,
+     "property 3 failed: the free-variable assignment -1 -2 0 satisfies the solution and leaves the "
+     "non-target clauses satisfiable but not the formula, which has no model with -1 -2 0\n"},
+    // The other clauses imply the target, so nothing needs to be added.
+    {"target_implied_by_rest", "p cnf 3 3\n3 1 0\n-3 2 0\n1 2 3 0\n", "1 2", "2", "p cnf 3 0\n", false, 0, "verified\n"},
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class CheckerCase : public testing::TestWithParam<Case> {};
+
+TEST_P(CheckerCase, Verdict) {
+  const Case& c = GetParam();
+  TempDir dir;
+  write_problem(dir, "p", c.cnf, c.free_vars, c.targets);
+  dir.write("p.res.cnf", c.solution);
+  std::vector<std::string> args{"p"};
+  if (c.partial) args.push_back("--partial");
+  RunResult r = run_check(args, dir.path());
+  EXPECT_EQ(r.status, c.status) << r.err;
+  EXPECT_EQ(r.out, c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CheckerCase, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// A counterexample needs more than one round of the loop: y1 ∨ y2 ∨ y3 is missing, and
+// every other assignment of y must first be excluded by a cube.
+TEST(Checker, FindsTheOneCounterexampleAmongMany) {
+  TempDir dir;
+  write_problem(dir, "p", "p cnf 4 4\n4 1 0\n-4 2 0\n-4 3 0\n1 2 3 -4 0\n", "1 2 3", "0");
+  dir.write("p.res.cnf", "p cnf 4 1\n1 2 0\n");
+  RunResult r = run_check({"p"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("property 3 failed: the free-variable assignment "), std::string::npos) << r.out;
+  // ∃x4 F is (y1 ∨ y2)(y1 ∨ y3); with S = (y1 ∨ y2) only y1=0, y2=1, y3=0 is wrong.
+  EXPECT_NE(r.out.find("assignment -1 2 -3 0"), std::string::npos) << r.out;
+  dir.write("p.res.cnf", "p cnf 4 2\n1 2 0\n1 3 0\n");
+  EXPECT_EQ(run_check({"p"}, dir.path()).out, "verified\n");
+}
+
+struct BadInput {
+  const char* name;
+  std::vector<std::string> args;
+  const char* cnf;  // nullptr: no root.cnf
+  const char* free_vars;
+  const char* solution;  // nullptr: no root.res.cnf
+  const char* message;   // expected in the output
+};
+
+void PrintTo(const BadInput& b, std::ostream* os) { *os << b.name; }
+
+class CheckerBadInput : public testing::TestWithParam<BadInput> {};
+
+TEST_P(CheckerBadInput, ExitsWithTwo) {
+  const BadInput& b = GetParam();
+  TempDir dir;
+  if (b.cnf) write_problem(dir, "p", b.cnf, b.free_vars, "0");
+  if (b.solution) dir.write("p.res.cnf", b.solution);
+  RunResult r = run_check(b.args, dir.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE((r.out + r.err).find(b.message), std::string::npos) << r.out << r.err;
+  EXPECT_EQ(r.out.find("verified"), std::string::npos);
+}
+
+const BadInput kBadInputs[] = {
+    {"no_arguments", {}, kBase, "1 2", "p cnf 3 0\n", "vorbix-check root [--partial]"},
+    {"unknown_option", {"p", "--full"}, kBase, "1 2", "p cnf 3 0\n", "vorbix-check root [--partial]"},
+    {"too_many_arguments", {"p", "--partial", "x"}, kBase, "1 2", "p cnf 3 0\n", "vorbix-check root [--partial]"},
+    {"no_formula", {"p"}, nullptr, "", "p cnf 3 0\n", "p.cnf"},
+    {"no_solution", {"p"}, kBase, "1 2", nullptr, "cannot open p.res.cnf"},
+    {"malformed_solution", {"p"}, kBase, "1 2", "p cnf x\n", "wrong format"},
+    {"solution_clause_unended", {"p"}, kBase, "1 2", "p cnf 3 1\n1 2\n", "not ended by 0"},
+    {"free_variable_out_of_range", {"p"}, kBase, "1 9", "p cnf 3 0\n", "free variable 9"},
+    {"bad_character_in_list", {"p"}, kBase, "1 y2", "p cnf 3 0\n", "unexpected character"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CheckerBadInput, testing::ValuesIn(kBadInputs),
+                         [](const testing::TestParamInfo<BadInput>& i) { return std::string(i.param.name); });
+
+}  // namespace

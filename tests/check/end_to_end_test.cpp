@@ -1,0 +1,253 @@
+// Randomized end-to-end runs: generated problems of many shapes, each solved by vorbix and
+// verified by vorbix-check; those of at most 16 variables are also compared with
+// enumeration, which also judges vorbix-check's verdicts on altered solutions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "tests/check/enumerate.h"
+#include "tests/test_util.h"
+#include "tools/circuit/bench.h"
+#include "tools/gen/random_cnf.h"
+#include "tools/gen/rng.h"
+
+namespace {
+
+struct Family {
+  std::string name;
+  int count;
+  std::function<Problem(Rng&)> make;
+  std::function<std::vector<std::string>(Rng&)> limits;  // vorbix's options; none: no limit
+  // What this family's problems must show besides a verified solution.
+  std::function<void(const Problem&, const Clauses& solution)> expect;
+};
+
+// A small random problem; the families below change one aspect of it.
+RandomSpec small_spec(Rng& r) {
+  RandomSpec s;
+  s.vars = r.between(3, 14);
+  s.clauses = r.between(s.vars, 4 * s.vars);
+  s.max_width = std::min(r.between(2, 4), s.vars);
+  s.min_width = r.between(std::min(2, s.max_width), s.max_width);
+  s.free_fraction = r.between(1, 9) / 10.0;
+  s.targets = r.between(1, std::min(5, s.clauses));
+  s.seed = r.next();
+  return s;
+}
+
+RandomSpec medium_spec(Rng& r) {
+  RandomSpec s;
+  s.vars = r.between(30, 60);
+  s.clauses = s.vars * r.between(35, 42) / 10;
+  s.free_fraction = r.between(2, 5) / 10.0;
+  s.targets = r.between(2, 8);
+  s.seed = r.next();
+  return s;
+}
+
+// A few frames of s27, s298 or s344, with all, some or none of the reset clauses as targets.
+Problem circuit_problem(Rng& r) {
+  static const char* names[] = {"s27", "s298", "s344"};
+  static const int max_frames[] = {6, 3, 2};
+  int which = r.between(0, 2);
+  Netlist net = read_bench(std::string(CIRCUIT_DIR) + "/" + names[which] + ".bench");
+  UnrollOptions opts;
+  opts.frames = r.between(1, max_frames[which]);
+  int choice = r.between(0, 3);
+  if (choice == 1)
+    for (int i : r.sample((int)net.latches.size(), r.between(1, (int)net.latches.size()))) opts.target_latches.push_back(i);
+  opts.free_last_inputs = choice == 2;
+  opts.free_last_outputs = choice == 3;
+  UnrolledProblem u = unroll(net, opts);
+  Problem p{u.num_vars, u.clauses, u.free_vars, u.targets};
+  if (r.between(0, 5) == 0) p.targets.clear();
+  return p;
+}
+
+template <typename Change>
+std::function<Problem(Rng&)> random_family(std::function<RandomSpec(Rng&)> base, Change change) {
+  return [base, change](Rng& r) {
+    RandomSpec s = base(r);
+    change(s, r);
+    return random_problem(s);
+  };
+}
+
+const std::vector<Family>& families() {
+  auto same = [](RandomSpec&, Rng&) {};
+  static const std::vector<Family> all = {
+      {"mixed", 60, random_family(small_spec, same), nullptr, nullptr},
+      {"no_free_vars", 20, random_family(small_spec, [](RandomSpec& s, Rng&) { s.free_fraction = 0; }), nullptr, nullptr},
+      {"all_vars_free", 20, random_family(small_spec, [](RandomSpec& s, Rng&) { s.free_fraction = 1; }), nullptr, nullptr},
+      {"no_targets", 15, random_family(small_spec, [](RandomSpec& s, Rng&) { s.targets = 0; }), nullptr,
+       [](const Problem&, const Clauses& sol) { EXPECT_TRUE(sol.empty()); }},
+      {"unsat", 15,
+       random_family(small_spec,
+                     [](RandomSpec& s, Rng& r) {
+                       s.vars = r.between(4, 10);
+                       s.min_width = s.max_width = 3;
+                       s.clauses = 10 * s.vars;
+                     }),
+       nullptr, [](const Problem& p, const Clauses&) { EXPECT_FALSE(Enumerated(p).satisfiable()); }},
+      // A target that the other clauses imply has no boundary point, so nothing is derived.
+      {"targets_implied", 20, random_family(small_spec, [](RandomSpec& s, Rng&) { s.implied_targets = s.targets < s.clauses; }),
+       nullptr, [](const Problem&, const Clauses& sol) { EXPECT_TRUE(sol.empty()); }},
+      {"unit_and_long_clauses", 20,
+       random_family(small_spec,
+                     [](RandomSpec& s, Rng& r) {
+                       s.vars = r.between(8, 16);
+                       s.clauses = r.between(s.vars, 3 * s.vars);
+                       s.min_width = 1;
+                       s.max_width = r.between(6, s.vars);
+                       s.targets = r.between(1, 6);
+                     }),
+       nullptr, nullptr},
+      {"medium", 15, random_family(medium_spec, same), nullptr, nullptr},
+      {"circuit", 25, circuit_problem, nullptr, nullptr},
+      {"limits", 15, random_family(medium_spec, same),
+       [](Rng& r) {
+         std::vector<std::string> opts{"e" + std::to_string(r.between(1, 3))};
+         if (r.coin()) opts.push_back("t0.005");
+         return opts;
+       },
+       nullptr},
+      {"limits_small", 10, random_family(small_spec, same),
+       [](Rng& r) { return std::vector<std::string>{"e" + std::to_string(r.between(1, 2))}; }, nullptr},
+  };
+  return all;
+}
+
+struct Case {
+  size_t family;
+  int index;
+};
+
+std::vector<Case> all_cases() {
+  std::vector<Case> cases;
+  for (size_t f = 0; f < families().size(); f++)
+    for (int i = 0; i < families()[f].count; i++) cases.push_back({f, i});
+  return cases;
+}
+
+RunResult run_check(const std::string& dir, bool partial) {
+  std::vector<std::string> argv{VORBIX_CHECK_BIN, "p"};
+  if (partial) argv.push_back("--partial");
+  return run_program(argv, dir);
+}
+
+// The clauses of a CNF file (the header line skipped), read with no help from the tools.
+Clauses read_cnf_clauses(const std::string& path) {
+  std::ifstream in(path);
+  std::string header;
+  std::getline(in, header);
+  Clauses cs;
+  std::vector<int> c;
+  for (int l; in >> l;) {
+    if (l != 0) {
+      c.push_back(l);
+      continue;
+    }
+    cs.push_back(c);
+    c.clear();
+  }
+  return cs;
+}
+
+void write_solution(const std::string& path, int num_vars, const Clauses& s) {
+  std::ofstream out(path);
+  out << "p cnf " << num_vars << " " << s.size() << "\n";
+  for (const std::vector<int>& c : s) {
+    for (int l : c) out << l << " ";
+    out << "0\n";
+  }
+}
+
+// The assignment in vorbix-check's report of a failed property 3.
+std::vector<int> reported_assignment(const std::string& out) {
+  const std::string key = "assignment ";
+  std::istringstream in(out.substr(out.find(key) + key.size()));
+  std::vector<int> y;
+  for (int l; in >> l && l != 0;) y.push_back(l);
+  return y;
+}
+
+// vorbix-check on a solution with one clause left out and on one with a clause of free
+// literals added: its verdict must be the one enumeration gives.
+void expect_verdicts_on_altered(const Problem& p, const Enumerated& en, const Clauses& s, const TempDir& dir, Rng& r) {
+  if (!s.empty()) {
+    Clauses less = s;
+    less.erase(less.begin() + r.below(less.size()));
+    write_solution(dir.file("p.res.cnf"), p.num_vars, less);
+    RunResult c = run_check(dir.path(), false);
+    if (en.differences(less) == 0) {
+      EXPECT_EQ(c.out, "verified\n");
+    } else {
+      EXPECT_EQ(c.out.rfind("property 3 failed: ", 0), 0u) << c.out;
+      EXPECT_TRUE(en.is_counterexample(reported_assignment(c.out), less)) << c.out;
+    }
+  }
+  if (!p.free_vars.empty()) {
+    std::vector<int> extra;
+    for (int i : r.sample((int)p.free_vars.size(), r.between(1, std::min(3, (int)p.free_vars.size()))))
+      extra.push_back(r.coin() ? p.free_vars[i] : -p.free_vars[i]);
+    Clauses more = s;
+    more.push_back(extra);
+    write_solution(dir.file("p.res.cnf"), p.num_vars, more);
+    RunResult c = run_check(dir.path(), false);
+    if (en.implies(extra))
+      EXPECT_EQ(c.out, "verified\n");
+    else
+      EXPECT_EQ(c.out.rfind("property 2 failed: solution clause " + std::to_string(more.size()) + " ", 0), 0u) << c.out;
+  }
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << families()[c.family].name << " " << c.index; }
+
+class EndToEnd : public testing::TestWithParam<Case> {};
+
+TEST_P(EndToEnd, SolvedAndVerified) {
+  const Family& fam = families()[GetParam().family];
+  Rng r(GetParam().family * 1000003 + GetParam().index);
+  Problem p = fam.make(r);
+  std::vector<std::string> args{"p"};
+  if (fam.limits)
+    for (const std::string& o : fam.limits(r)) args.push_back(o);
+  TempDir dir;
+  save_problem(dir.file("p"), p);
+  std::string shape = std::to_string(p.num_vars) + " variables, " + std::to_string(p.clauses.size()) + " clauses, " +
+                      std::to_string(p.free_vars.size()) + " free, " + std::to_string(p.targets.size()) + " targets";
+  for (size_t i = 1; i < args.size(); i++) shape += ", " + args[i];
+  SCOPED_TRACE(shape);
+
+  RunResult run = run_vorbix(args, dir.path());
+  bool finished = run.status == 0;
+  if (fam.limits)
+    ASSERT_TRUE(finished || (run.status == 1 && run.out.find("not finished\n") != std::string::npos)) << run.out << run.err;
+  else
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+  RunResult check = run_check(dir.path(), !finished);
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(check.out, "verified\n");
+
+  Clauses s = read_cnf_clauses(dir.file("p.res.cnf"));
+  if (fam.expect) fam.expect(p, s);
+  if (p.num_vars > 16) return;
+  Enumerated en(p);
+  for (const std::vector<int>& c : s) {
+    for (int l : c) EXPECT_TRUE(std::binary_search(p.free_vars.begin(), p.free_vars.end(), std::abs(l))) << l;
+    EXPECT_TRUE(en.implies(c));
+  }
+  if (!finished) return;
+  EXPECT_EQ(en.differences(s), 0) << "assignments of the free variables where the solution is wrong";
+  expect_verdicts_on_altered(p, en, s, dir, r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, EndToEnd, testing::ValuesIn(all_cases()), [](const testing::TestParamInfo<Case>& i) {
+  return families()[i.param.family].name + "_" + std::to_string(i.param.index);
+});
+
+}  // namespace

@@ -1,0 +1,21 @@
+// The files of a solved problem, read as vorbix reads them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "main/d0efs.h"
+
+struct CheckInput {
+  int num_vars = 0;
+  DNF formula;                  // F: the clauses of root.cnf the reader stored
+  std::vector<char> is_free;    // by variable, index 0 unused
+  std::vector<int> free_vars;   // ascending, no repeats
+  std::vector<char> is_target;  // by clause index of formula
+  DNF solution;                 // S: the clauses of root.res.cnf
+};
+
+// Reads root.cnf, root.txt and root.clauses through vorbix's own loading (so clause indices
+// and the treatment of odd input agree with the run being checked), then root.res.cnf with
+// the same formula reader. Faults end the process through quit.
+CheckInput read_check_input(const std::string& root);

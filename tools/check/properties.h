@@ -1,0 +1,26 @@
+// The three properties of a correct solution S of the problem (F, free variables Y,
+// targets G, H = F without G), each checked with CaDiCaL.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <cadical.hpp>
+
+#include "tools/check/input.h"
+
+// A failed property: the line that names it and shows the evidence.
+typedef std::optional<std::string> Failure;
+
+// A solver holding the formula F, for check_implied and check_equivalence.
+void load_formula(CaDiCaL::Solver& solver, const CheckInput& in);
+
+// Property 1: every clause of S has free variables only.
+Failure check_free_only(const CheckInput& in);
+
+// Property 2: F implies every clause of S. f_solver holds F.
+Failure check_implied(const CheckInput& in, CaDiCaL::Solver& f_solver);
+
+// Property 3: every free-variable assignment that satisfies S and under which H is
+// satisfiable leaves F satisfiable too. f_solver holds F.
+Failure check_equivalence(const CheckInput& in, CaDiCaL::Solver& f_solver);

@@ -1,0 +1,21 @@
+// Random k-CNF problems.
+#pragma once
+
+#include <cstdint>
+
+#include "tools/gen/problem.h"
+
+struct RandomSpec {
+  int vars = 0;
+  int clauses = 0;
+  int min_width = 3;  // every clause has between min_width and max_width distinct variables
+  int max_width = 3;
+  double free_fraction = 0.5;   // this share of the variables (rounded) is free
+  int targets = 0;              // this many distinct clauses are targets
+  bool implied_targets = false;  // each target is a non-target clause plus one more literal
+  uint64_t seed = 1;
+};
+
+// The problem a spec and its seed describe; the same spec always gives the same problem.
+// Throws std::invalid_argument for a spec that no problem can meet.
+Problem random_problem(const RandomSpec& spec);
