@@ -14,6 +14,7 @@
 namespace {
 
 const std::string kData = AIG_DATA_DIR;
+const std::string kBench = BENCH_DIR;  // the .bench netlists that the .aig fixtures come from
 
 // Which assignments of the free variables (bit i: latch i after the last frame, the only
 // free variables here) extend to a model of the problem's clauses, the targets left out
@@ -49,7 +50,7 @@ class BenchAndAiger : public testing::TestWithParam<Conversion> {};
 
 TEST_P(BenchAndAiger, GiveTheSameProblemUpToTheEncoding) {
   const Conversion& c = GetParam();
-  Netlist bench = read_bench(kData + "/" + c.circuit + ".bench");
+  Netlist bench = read_bench(kBench + "/" + c.circuit + ".bench");
   Netlist aig = read_aiger(kData + "/" + c.circuit + ".aig").net;
   ASSERT_EQ(bench.latches.size(), aig.latches.size());
   for (size_t i = 0; i < bench.latches.size(); i++)
