@@ -1,5 +1,5 @@
 // The AIGER reader: what a well-formed file becomes, and the message for each malformed one.
-#include "tools/aig/aiger.h"
+#include "tools/circuit/aiger.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cadical.hpp>
 
-#include "tools/aig/aiger.h"
+#include "tools/circuit/aiger.h"
 #include "tools/circuit/bench.h"
 #include "tools/circuit/netlist.h"
 

@@ -260,4 +260,22 @@ TEST(AigExample, ReadmeFlowOnS641) {
   EXPECT_EQ(v[10], "2 of 10 properties form the largest inductive invariant");
 }
 
+// The generator reads AIGER too, through the same reader and unrolling: it writes the very
+// problem that vorbix-aig writes (but for the comment line that quotes the command).
+TEST(Flow, GeneratorBuildsTheSameProblemFromAiger) {
+  for (const char* circuit : {"s27.aig", "shift.aag", "fifo.aag"}) {
+    TempDir d;
+    std::string path = kData + "/" + circuit;
+    ASSERT_EQ(run_aig({"a", path, "--frames", "2"}, d.path()).status, 0) << circuit;
+    ASSERT_EQ(run_program({VORBIX_GEN_BIN, "bench", "g", path, "--frames", "2"}, d.path()).status, 0) << circuit;
+    auto body = [&](const std::string& root) {
+      std::string cnf = read_file(d.file(root + ".cnf"));
+      if (cnf.rfind("c ", 0) == 0) cnf = cnf.substr(cnf.find('\n') + 1);
+      return cnf + "|" + read_file(d.file(root + ".txt")) + "|" + read_file(d.file(root + ".clauses"));
+    };
+    EXPECT_EQ(body("a"), body("g")) << circuit;
+    EXPECT_NE(read_file(d.file("g.txt")), "\n") << circuit;
+  }
+}
+
 }  // namespace

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/aig/case_name.h"
-#include "tools/aig/aiger.h"
+#include "tools/circuit/aiger.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/aig/aiger.h"
+#include "tools/circuit/aiger.h"
 #include "tools/aig/inductive.h"
 #include "tools/aig/problem_map.h"
 #include "tools/aig/properties.h"

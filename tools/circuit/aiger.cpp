@@ -1,5 +1,5 @@
 // The AIGER reader: header, inputs, latches, outputs, and-gates (text or binary), symbols.
-#include "tools/aig/aiger.h"
+#include "tools/circuit/aiger.h"
 
 #include <cerrno>
 #include <climits>
