@@ -1,4 +1,5 @@
-// vorbix-gen: writes random k-CNF problems and problems unrolled from .bench netlists.
+// vorbix-gen: writes random k-CNF problems and problems unrolled from circuits (.bench netlists
+// and AIGER files).
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/circuit/aiger.h"
 #include "tools/circuit/bench.h"
 #include "tools/gen/random_cnf.h"
 #include "tools/gen/rng.h"
@@ -20,9 +22,10 @@ const char* kUsage =
     "    random clauses of K (or MIN to MAX) distinct variables; the share F (0 to 1,\n"
     "    default 0.5) of the variables is free; T random clauses are targets; with\n"
     "    --implied each target is another clause widened by one literal\n"
-    "vorbix-gen bench ROOT FILE.bench [--frames K] [--targets all|N | --latches I,J,...]\n"
+    "vorbix-gen bench ROOT CIRCUIT [--frames K] [--targets all|N | --latches I,J,...]\n"
     "                      [--seed S] [--free-inputs] [--free-outputs]\n"
-    "    K time frames (default 1) of the netlist from the reset state; the free variables\n"
+    "    K time frames (default 1) of the circuit (a .bench netlist, or AIGER: .aag, .aig)\n"
+    "    from the reset state; the free variables\n"
     "    are the latches after the last frame (with its inputs and outputs, if asked); the\n"
     "    targets are the reset clauses of all latches, of N random ones, or of those listed\n"
     "    (0-based, in file order)\n"
@@ -110,10 +113,17 @@ std::vector<int> target_latches(const Args& a, const Netlist& net) {
   return chosen;
 }
 
+// AIGER files are told from .bench netlists by their name's ending.
+bool is_aiger(const std::string& path) {
+  for (const char* ext : {".aag", ".aig"})
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ext) == 0) return true;
+  return false;
+}
+
 Problem bench_command(const Args& a) {
-  if (a.words.size() != 2) usage_error("bench needs ROOT and FILE.bench");
+  if (a.words.size() != 2) usage_error("bench needs ROOT and a circuit file");
   if (a.has("targets") && a.has("latches")) usage_error("--targets and --latches exclude each other");
-  Netlist net = read_bench(a.words[1]);
+  Netlist net = is_aiger(a.words[1]) ? read_aiger(a.words[1]).net : read_bench(a.words[1]);
   UnrollOptions opts;
   opts.frames = int_option(a, "frames", 1, 1);
   opts.target_latches = target_latches(a, net);
