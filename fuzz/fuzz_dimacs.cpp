@@ -1,29 +1,23 @@
 // Fuzz target: the formula reader on one root.cnf.
 #include <cstdlib>
+#include <set>
 #include <string>
-#include <vector>
 
 #include "fuzz/harness.h"
 #include "io/io.h"
 
 namespace {
 
-// Variables and counts up to this keep the reader's per-variable marks small.
-const long long kMaxNumber = 100000;
-
 // What the engine relies on from a successful read: every literal names a declared variable,
 // and no clause holds a literal twice or with its complement.
 void check_clauses(const DNF& clauses, int num_vars) {
   if (num_vars < 0) fail("negative variable count");
-  std::vector<signed char> seen(num_vars + 1, 0);
   for (LITS cls : clauses) {
+    std::set<int> vars;
     for (int l : cls) {
-      int v = std::abs(l);
-      if (l == 0 || v > num_vars) fail("literal " + std::to_string(l) + " out of range");
-      if (seen[v] != 0) fail("variable " + std::to_string(v) + " twice in a clause");
-      seen[v] = l > 0 ? 1 : -1;
+      if (l == 0 || std::abs(l) > num_vars) fail("literal " + std::to_string(l) + " out of range");
+      if (!vars.insert(std::abs(l)).second) fail("variable " + std::to_string(std::abs(l)) + " twice in a clause");
     }
-    for (int l : cls) seen[std::abs(l)] = 0;
   }
 }
 
@@ -35,7 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (!numbers_within(data, size, kMaxNumber)) return -1;
+  // No bound on the numbers: the reader's memory grows with the file, not with the counts.
   static const std::string path = scratch_file("root.cnf");
   write_text(path, std::string_view((const char*)data, size));
   FILE* fp = fopen(path.c_str(), "r");
