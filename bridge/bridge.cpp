@@ -11,30 +11,23 @@ Minisat::Solver* init_sat_solver(int n) {
 }
 
 void conv_to_mclause(Minisat::vec<Mlit>& mcls, LITS cls) {
-  for (int l : cls) mcls.push(l > 0 ? Minisat::mkLit(l - 1, false) : Minisat::mkLit(-l - 1, true));
+  mcls.capacity(mcls.size() + (int)cls.size());
+  for (int l : cls) mcls.push_(l > 0 ? Minisat::mkLit(l - 1, false) : Minisat::mkLit(-l - 1, true));
 }
 
 void accept_new_clause(Minisat::Solver* slvr, LITS cls) {
-  Minisat::vec<Mlit> mcls;
+  // A scratch list kept from call to call; addClause copies it.
+  static thread_local Minisat::vec<Mlit> mcls;
+  mcls.clear();
   conv_to_mclause(mcls, cls);
   slvr->addClause(mcls);
-}
-
-void accept_new_clauses(Minisat::Solver* slvr, const DNF& clauses) {
-  // One scratch list reused for every clause: addClause copies it, so the solver receives
-  // exactly what a fresh list per clause would give it.
-  Minisat::vec<Mlit> mcls;
-  for (LITS cls : clauses) {
-    mcls.clear();
-    conv_to_mclause(mcls, cls);
-    slvr->addClause(mcls);
-  }
 }
 
 void add_assumps(Minisat::vec<Mlit>& assumps, LITS lits) { conv_to_mclause(assumps, lits); }
 
 void add_negated_assumps(Minisat::vec<Mlit>& assumps, LITS lits) {
-  for (int l : lits) assumps.push(l > 0 ? Minisat::mkLit(l - 1, true) : Minisat::mkLit(-l - 1, false));
+  assumps.capacity(assumps.size() + (int)lits.size());
+  for (int l : lits) assumps.push_(l > 0 ? Minisat::mkLit(l - 1, true) : Minisat::mkLit(-l - 1, false));
 }
 
 void limitTime(uint32_t max_cpu_time) {

@@ -15,7 +15,17 @@ void conv_to_mclause(Minisat::vec<Mlit>& mcls, LITS cls);
 // Add one clause, or every clause of a set in order, to the solver; the library's answer is
 // not looked at (an inconsistent solver answers every later solve with false).
 void accept_new_clause(Minisat::Solver* slvr, LITS cls);
-void accept_new_clauses(Minisat::Solver* slvr, const DNF& clauses);
+template <typename Clauses>  // a DNF or a view of one
+void accept_new_clauses(Minisat::Solver* slvr, const Clauses& clauses) {
+  // One scratch list reused for every clause: addClause copies it, so the solver receives
+  // exactly what a fresh list per clause would give it.
+  Minisat::vec<Mlit> mcls;
+  for (LITS cls : clauses) {
+    mcls.clear();
+    conv_to_mclause(mcls, cls);
+    slvr->addClause(mcls);
+  }
+}
 
 // Append the solver literal of each literal (add_assumps) or of its negation
 // (add_negated_assumps), in order.

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "main/phase_times.h"
 #include "main/vorbix.h"
 
 bool Vorbix::vorbix() {
@@ -20,36 +21,67 @@ bool Vorbix::vorbix() {
   return finished;
 }
 
+namespace {
+
+// Deletes a local solver; its release counts to the local solvers' time.
+struct ReleaseSolver {
+  void operator()(Minisat::Solver* s) const {
+    timed(Phase::LocalSolvers, [s] { delete s; });
+  }
+};
+
+}  // namespace
+
+// The CPU time used since the last reading of it is at most the time elapsed since, so while
+// the elapsed time shows that the limit cannot have been reached the (costly) reading is
+// skipped: the run stops at the same check as with a reading every time.
 bool Vorbix::check_time() {
   if (time_limit < 0) return true;
+  auto now = std::chrono::steady_clock::now();
+  if (time_limit == time_check.limit && now < time_check.until) return true;
+  time_check = {time_limit, now};
   rusage ru;
   getrusage(RUSAGE_SELF, &ru);
   double usr = (double)ru.ru_utime.tv_sec + (double)ru.ru_utime.tv_usec / 1000000;
-  return (double)time_limit > usr;
+  double sys = (double)ru.ru_stime.tv_sec + (double)ru.ru_stime.tv_usec / 1000000;
+  if (!((double)time_limit > usr)) return false;
+  // A margin for the two clocks' rates and the readings' rounding.
+  double headroom = ((double)time_limit - usr - sys) * 0.99 - 0.001;
+  if (headroom > 0)
+    time_check.until = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double>(headroom));
+  return true;
 }
 
 // Proves the target clause redundant by eliminating its boundary points one by one with a
 // local solver; false when a limit stopped the proof.
 bool Vorbix::prove_red(LITS targ) {
-  std::unique_ptr<Minisat::Solver> lslvr(init_sat_solver(num_vars));
-  accept_new_clauses(lslvr.get(), target_clauses);
-  accept_new_clauses(lslvr.get(), other_clauses);
-  accept_new_clauses(lslvr.get(), new_clauses);
+  std::unique_ptr<Minisat::Solver, ReleaseSolver> lslvr(timed(Phase::LocalSolvers, [&] {
+    Minisat::Solver* s = init_sat_solver(num_vars);
+    accept_new_clauses(s, target_clauses);
+    accept_new_clauses(s, other_clauses);
+    accept_new_clauses(s, new_clauses);
+    return s;
+  }));
   int targets_done = targets_total - (int)target_clauses.size() - 1;
+  // The same assumptions for every solve of the local solver; the lists are reused.
+  Minisat::vec<Mlit> neg_targ, assumps;
+  add_negated_assumps(neg_targ, targ);
+  CLAUSE new_cls;
   for (;;) {
     progress.tick(targets_done, targets_total, num_rem_pnts, num_unrem_pnts, num_new_clauses);
     if (!check_time()) return false;
-    Minisat::vec<Mlit> neg_targ;
-    add_negated_assumps(neg_targ, targ);
-    if (!lslvr->solve(neg_targ)) return true;
+    if (!timed(Phase::SolverCalls, [&] { return lslvr->solve(neg_targ); })) return true;
 
-    Minisat::vec<Mlit> assumps;
-    CLAUSE new_cls;
+    assumps.clear();
+    new_cls.clear();
     if (removable_bnd_pnt(assumps, lslvr.get())) {
       num_rem_pnts++;
       gen_impl_cls(new_cls, assumps);
-      accept_new_clause(glob_slvr, new_cls);
-      accept_new_clause(lslvr.get(), new_cls);
+      timed(Phase::SolverCalls, [&] {
+        accept_new_clause(glob_slvr, new_cls);
+        accept_new_clause(lslvr.get(), new_cls);
+      });
       new_clauses.push_back(new_cls);
       num_new_clauses++;
       if (max_new_clauses > 0 && num_new_clauses >= max_new_clauses) return false;
@@ -59,7 +91,7 @@ bool Vorbix::prove_red(LITS targ) {
       blocking_clause(new_cls);
       if (new_cls.empty()) return true;
       add_sat_xlit(new_cls, targ);
-      accept_new_clause(lslvr.get(), new_cls);
+      timed(Phase::SolverCalls, [&] { accept_new_clause(lslvr.get(), new_cls); });
     }
   }
 }
@@ -67,53 +99,60 @@ bool Vorbix::prove_red(LITS targ) {
 // Solves glob_slvr under the free part of the local solver's model (in ascending variable
 // order); true when no model of the formula extends it.
 bool Vorbix::removable_bnd_pnt(Minisat::vec<Mlit>& assumps, Minisat::Solver* lslvr) {
-  CLAUSE free_part;
-  free_part.reserve(free_list.size());
-  for (int v : free_list) free_part.push_back(lslvr->model[v - 1] == Mtrue ? v : -v);
+  free_part.clear();
+  for (int v : free_list) free_part.push_back(is_true(lslvr->model[v - 1]) ? v : -v);
   add_assumps(assumps, free_part);
-  return !glob_slvr->solve(assumps);
+  return !timed(Phase::SolverCalls, [&] { return glob_slvr->solve(assumps); });
 }
 
 void Vorbix::form_sat_assgn(CLAUSE& assgn, Minisat::Solver* slvr) {
-  for (int v = 1; v <= num_vars; v++) assgn.push_back(slvr->model[v - 1] == Mtrue ? v : -v);
+  for (int v = 1; v <= num_vars; v++) assgn.push_back(is_true(slvr->model[v - 1]) ? v : -v);
 }
 
-// True when no literal of clause cls_ind other than lit makes it true under A through a
-// quantified variable or through a free literal already retained.
-bool Vorbix::mandatory(const CLAUSE& A, int lit, const std::set<int>& reduced, int cls_ind) {
+// True when no literal of clause cls_ind other than lit makes it true under the model through
+// a quantified variable or through a free literal already retained. (lit, true and free and
+// not retained, is no such literal itself, and a clause holds no variable twice.) Inlined
+// into its one caller's loop.
+[[gnu::always_inline]] inline bool Vorbix::mandatory(const Model& model, int lit, const RetainedLits& reduced,
+                                                     int cls_ind) {
+  assert(!reduced.covers(std::abs(lit)));
+  (void)lit;
   for (int m : all_clauses[cls_ind]) {
-    if (m == lit) continue;
     int w = m < 0 ? -m : m;
-    if (m + A[w - 1] == 0) continue;  // m is false under A
-    if (quant_flags[w - 1] != 0) return false;
-    if (!reduced.empty() && reduced.count(m)) return false;
+    if (is_true(model[w - 1]) == (m > 0) && reduced.covers(w)) return false;
   }
   return true;
 }
 
-// Retains each free literal of A that some input clause needs: a clause it satisfies with no
-// true quantified literal and no retained lower-numbered free literal.
-void Vorbix::reduce_y_assgns(std::set<int>& reduced, const CLAUSE& A) {
+// Retains each free literal true in the model that some input clause needs: a clause it
+// satisfies with no true quantified literal and no retained lower-numbered free literal.
+// Whether such a clause exists does not depend on the order in which the clauses are tried,
+// so the one found last time for the literal (its witness) is tried first: successive models
+// tend to keep it.
+void Vorbix::reduce_y_assgns(RetainedLits& reduced, const Model& model) {
+  if (witness.empty()) witness.assign(2 * ((size_t)num_vars + 1), -1);
   for (int v : free_list) {
-    int l = A[v - 1];
-    for (int k : (l < 0 ? neg_occs : pos_occs)[v - 1])
-      if (mandatory(A, l, reduced, k)) {
-        reduced.insert(l);
-        break;
-      }
+    int l = is_true(model[v - 1]) ? v : -v;
+    int& wit = witness[2 * (size_t)v + (l < 0)];
+    bool needed = wit >= 0 && mandatory(model, l, reduced, wit);
+    if (!needed)
+      for (int k : (l < 0 ? neg_occs : pos_occs)[v - 1])
+        if (k != wit && mandatory(model, l, reduced, k)) {
+          needed = true;
+          wit = k;
+          break;
+        }
+    if (needed) reduced.insert(l);
   }
 }
 
-void Vorbix::form_blocking_clause(CLAUSE& blk_cls, const std::set<int>& reduced) {
-  for (int l : reduced) blk_cls.push_back(-l);
+void Vorbix::form_blocking_clause(CLAUSE& blk_cls, const RetainedLits& reduced) {
+  reduced.in_value_order([&blk_cls](int l) { blk_cls.push_back(-l); });
 }
 
 void Vorbix::blocking_clause(CLAUSE& blk_cls) {
-  CLAUSE A;
-  A.reserve(num_vars > 0 ? num_vars : 0);
-  form_sat_assgn(A, glob_slvr);
-  assert(A.size() == (size_t)(num_vars > 0 ? num_vars : 0));
-  std::set<int> reduced;
-  reduce_y_assgns(reduced, A);
-  form_blocking_clause(blk_cls, reduced);
+  assert(glob_slvr->model.size() == (num_vars > 0 ? num_vars : 0));
+  retained.clear();
+  reduce_y_assgns(retained, glob_slvr->model);
+  form_blocking_clause(blk_cls, retained);
 }

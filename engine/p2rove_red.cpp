@@ -19,7 +19,7 @@ void Vorbix::add_sat_xlit(CLAUSE& blk_cls, LITS targ) {
   for (int c : targ) {
     int v = c < 0 ? -c : c;
     if (quant_flags[v - 1] == 0) continue;
-    int model_lit = glob_slvr->model[v - 1] == Mtrue ? v : -v;
+    int model_lit = is_true(glob_slvr->model[v - 1]) ? v : -v;
     if (c == model_lit) {
       blk_cls.push_back(c);
       return;

@@ -110,20 +110,19 @@ class ClauseReader {
       : sc_(sc), fname_(fname), line_no_(line_no), nvars_(nvars), clauses_(clauses) {}
 
   void read_all() {
-    std::string_view tok;
-    while (next_token(tok)) {
-      long long val = 0;
-      size_t i = 0;
-      bool too_big = false;
-      if (!parse_int(tok, i, val, too_big) || i != tok.size()) {
-        fprintf(stderr, "%s, line %d: \"%.*s\" is not an integer\n", fname_, line_no_, (int)tok.size(), tok.data());
-        quit(1);
-      }
-      if (too_big) out_of_range(fname_, line_no_, tok);
-      if (val == 0)
-        end_clause();
+    for (;;) {
+      std::string_view w = sc_.window();
+      if (w.empty()) break;
+      size_t used = scan(w);
+      sc_.consume(used);
+      if (used == w.size()) continue;
+      // What scan left: a '%', a comment line or a token it does not take.
+      int c = sc_.peek();
+      if (c == '%') break;
+      if (c == 'c' && line_start_)
+        skip_line();
       else
-        add_literal((int)val);
+        take_token(sc_.token());
     }
     if (sc_.error()) read_failed(fname_, sc_.error());
     if (pending_) {
@@ -133,30 +132,55 @@ class ClauseReader {
   }
 
  private:
-  // Moves to the next token and reads it; false at the end of the clause list (the end of
-  // the file, or a '%'). Lines whose first non-blank character is 'c' are skipped.
-  bool next_token(std::string_view& tok) {
-    for (;;) {
-      int c = sc_.peek();
-      if (c == EOF) return false;
+  // Reads the white space and the literals at the front of w, stopping at the first byte that
+  // is not white space and does not begin a token of an optional sign and at most ten digits,
+  // of value at most INT_MAX, followed by white space inside w. Returns the bytes consumed.
+  // This is the path of nearly every byte of a formula; the rest goes through take_token.
+  size_t scan(std::string_view w) {
+    const char* p = w.data();
+    const char* e = p + w.size();
+    while (p < e) {
+      char c = *p;
       if (is_space(c)) {
-        sc_.get();
         if (c == '\n') {
           line_no_++;
           line_start_ = true;
         }
+        p++;
         continue;
       }
-      if (c == '%') return false;
-      if (c == 'c' && line_start_) {
-        skip_line();
-        continue;
-      }
-      break;
+      const char* q = p + (c == '-' || c == '+');
+      const char* digits = q;
+      const char* lim = e - digits > 10 ? digits + 10 : e;
+      long long mag = 0;
+      for (unsigned d; q < lim && (d = (unsigned)(*q - '0')) <= 9; q++) mag = mag * 10 + d;
+      if (q == digits || q == e || !is_space(*q) || mag > kIntMax) break;
+      p = q;
+      line_start_ = false;
+      take_value((int)(c == '-' ? -mag : mag));
     }
-    tok = sc_.token();
+    return (size_t)(p - w.data());
+  }
+
+  // Reads one whole token, which must be an integer.
+  void take_token(std::string_view tok) {
     line_start_ = false;
-    return true;
+    long long val = 0;
+    size_t i = 0;
+    bool too_big = false;
+    if (!parse_int(tok, i, val, too_big) || i != tok.size()) {
+      fprintf(stderr, "%s, line %d: \"%.*s\" is not an integer\n", fname_, line_no_, (int)tok.size(), tok.data());
+      quit(1);
+    }
+    if (too_big) out_of_range(fname_, line_no_, tok);
+    take_value((int)val);
+  }
+
+  void take_value(int val) {
+    if (val == 0)
+      end_clause();
+    else
+      add_literal(val);
   }
 
   void skip_line() {
@@ -164,13 +188,24 @@ class ClauseReader {
   }
 
   // The sign with which variable v is in the current clause: 1, -1, or 0 when it is not.
-  // Variables up to kMarkedVars are looked up in mark_; the rare larger ones (a declared
-  // count can reach 2^31) by a scan of the clause, so that no huge table is needed.
+  // A short clause is scanned, which touches no memory beyond it. Once a clause reaches
+  // kScanned literals, its variables up to kMarkedVars are marked in mark_ and looked up
+  // there; the rare larger ones (a declared count can reach 2^31) are still found by a scan,
+  // so that no huge table is needed.
   signed char sign_in_clause(int v) const {
-    if (v <= kMarkedVars) return (size_t)v < mark_.size() ? mark_[v] : 0;
-    for (int l : cur_)
+    LITS open = clauses_.open_items();
+    if (open.size() >= kScanned && v <= kMarkedVars) return (size_t)v < mark_.size() ? mark_[v] : 0;
+    for (int l : open)
       if (std::abs(l) == v) return l > 0 ? 1 : -1;
     return 0;
+  }
+
+  // Sets or clears (sign 0) the mark of literal l, when its variable has one.
+  void mark(int l, signed char sign) {
+    size_t v = (size_t)std::abs(l);
+    if (v > (size_t)kMarkedVars) return;
+    if (v >= mark_.size()) mark_.resize(std::min((size_t)kMarkedVars, 2 * v) + 1, 0);
+    mark_[v] = sign;
   }
 
   void add_literal(int l) {
@@ -188,33 +223,37 @@ class ClauseReader {
       fprintf(stderr, "variable number (%d) exceeds the declared number of variables (%d)\n", v, nvars_);
       quit(1);
     }
-    if (v <= kMarkedVars) {
-      if ((size_t)v >= mark_.size()) mark_.resize(std::min((size_t)kMarkedVars, 2 * (size_t)v) + 1, 0);
-      mark_[v] = s;
-    }
-    cur_.push_back(l);
+    clauses_.push_item(l);
+    LITS open = clauses_.open_items();
+    if (open.size() == kScanned)
+      for (int k : open) mark(k, k > 0 ? 1 : -1);
+    else if (open.size() > kScanned)
+      mark(l, s);
   }
 
   void end_clause() {
-    if (!drop_) clauses_.push_back(cur_);
-    for (int l : cur_)
-      if (std::abs(l) <= kMarkedVars) mark_[std::abs(l)] = 0;
-    cur_.clear();
+    LITS open = clauses_.open_items();
+    if (open.size() >= kScanned)
+      for (int l : open) mark(l, 0);
+    if (drop_)
+      clauses_.drop_open_items();
+    else
+      clauses_.close_list();
     drop_ = false;
     pending_ = false;
     cls_num_++;
   }
 
+  static const size_t kScanned = 16;
   static const int kMarkedVars = 1 << 24;
 
   Scanner& sc_;
   const char* fname_;
   int line_no_;
   int nvars_;
-  DNF& clauses_;
+  DNF& clauses_;                // the current clause is built in place as its open items
   bool line_start_ = true;      // nothing but blanks read on the current line yet
-  CLAUSE cur_;                  // the literals of the current clause recorded so far
-  std::vector<signed char> mark_;  // by variable: +1 or -1 when v or -v is in cur_
+  std::vector<signed char> mark_;  // by variable: +1 or -1 when v or -v is in the open clause
   bool drop_ = false;           // the current clause holds complementary literals
   bool pending_ = false;        // a literal was read since the last 0
   int cls_num_ = 1;             // 1-based number of the clause in the file

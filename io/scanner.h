@@ -31,6 +31,15 @@ class Scanner {
     return (unsigned char)buf_[pos_++];
   }
 
+  // The bytes read ahead and not consumed yet, after a refill when there are none; empty at
+  // the end of the file. The view stays valid until the next call.
+  std::string_view window() {
+    if (pos_ == len_) refill();
+    return std::string_view(buf_.data() + pos_, len_ - pos_);
+  }
+  // Consumes the first n bytes of the window.
+  void consume(size_t n) { pos_ += n; }
+
   // Consumes the bytes up to the next white space or the end of the file and returns them.
   // The view stays valid until the next call. A token is never cut at a buffer boundary: the
   // buffer is refilled (and grown for a token longer than itself) behind it.

@@ -45,6 +45,13 @@ class DNF {
     starts_.pop_back();
     items_.resize(starts_.back());
   }
+  // A list built in place: items are appended one by one after the last list, then either
+  // closed into a new last list or dropped. No other change may come while items are open.
+  void push_item(int item) { items_.push_back(item); }
+  LITS open_items() const { return LITS(items_.data() + starts_.back(), items_.size() - starts_.back()); }
+  void close_list() { starts_.push_back(items_.size()); }
+  void drop_open_items() { items_.resize(starts_.back()); }
+
   void reserve(size_t lists, size_t items) {
     starts_.reserve(lists + 1);
     items_.reserve(items);
@@ -70,10 +77,56 @@ class DNF {
   std::vector<size_t> starts_;
 };
 
+// A view of the lists of a DNF but those at some positions, in order: no copy is made. The
+// skipped positions are ascending, each below the DNF's size; the DNF and the positions must
+// outlive the view and stay unchanged.
+class DnfExcept {
+ public:
+  DnfExcept() = default;
+  DnfExcept(const DNF& dnf, const std::vector<int>& skipped) : dnf_(&dnf), skipped_(&skipped) {}
+
+  size_t size() const { return dnf_ ? dnf_->size() - skipped_->size() : 0; }
+  bool empty() const { return size() == 0; }
+
+  class iterator {
+   public:
+    iterator(const DNF* d, const int* skip, const int* skip_end, size_t i) : d_(d), skip_(skip), skip_end_(skip_end), i_(i) {
+      settle();
+    }
+    LITS operator*() const { return (*d_)[i_]; }
+    iterator& operator++() {
+      ++i_;
+      settle();
+      return *this;
+    }
+    bool operator!=(const iterator& o) const { return i_ != o.i_; }
+
+   private:
+    void settle() {
+      for (; skip_ != skip_end_ && (size_t)*skip_ == i_; ++skip_) ++i_;
+    }
+    const DNF* d_;
+    const int* skip_;
+    const int* skip_end_;
+    size_t i_;
+  };
+  iterator begin() const {
+    if (!dnf_) return iterator(nullptr, nullptr, nullptr, 0);
+    return iterator(dnf_, skipped_->data(), skipped_->data() + skipped_->size(), 0);
+  }
+  iterator end() const { return iterator(nullptr, nullptr, nullptr, dnf_ ? dnf_->size() : 0); }
+
+ private:
+  const DNF* dnf_ = nullptr;
+  const std::vector<int>* skipped_ = nullptr;
+};
+
 typedef Minisat::Lit Mlit;
 
 // The solver's "true"; a model entry that is anything else reads as false.
 inline const Minisat::lbool Mtrue = Minisat::lbool((uint8_t)0);  // l_True
+// The same test as b == Mtrue, in one comparison.
+inline bool is_true(Minisat::lbool b) { return Minisat::toInt(b) == 0; }
 
 // The program literal of solver literal L: solver variable k is program variable k+1.
 inline int mlit_to_lit(Minisat::Solver* Slvr, Mlit L) {

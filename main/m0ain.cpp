@@ -3,6 +3,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "io/io.h"
+#include "main/phase_times.h"
 #include "main/vorbix.h"
 
 void get_runtime(double& usr_time, double& sys_time) {
@@ -50,14 +52,16 @@ void Vorbix::read_input(const char* root) {
   read_numbers((std::string(root) + ".clauses").c_str(), target_inds);
 }
 
-void initialize_cube_vects(const DNF& clauses, DNF& neg_occs, DNF& pos_occs) {
+void initialize_cube_vects(const DNF& clauses, const std::vector<char>& quant_flags, DNF& neg_occs, DNF& pos_occs) {
   // Counted first, then filled, so each family of lists is laid out flat in one pass; the
-  // lists come out in ascending clause order as a per-literal append would give them.
+  // lists come out in ascending clause order as a per-literal append would give them. Only
+  // the blocking clauses read these lists, and only those of free variables.
   size_t nv = neg_occs.size();
-  assert(pos_occs.size() == nv);
+  assert(pos_occs.size() == nv && quant_flags.size() == nv);
   std::vector<size_t> neg_start(nv + 1, 0), pos_start(nv + 1, 0);
   for (LITS cls : clauses)
-    for (int l : cls) (l < 0 ? neg_start[-l] : pos_start[l])++;
+    for (int l : cls)
+      if (!quant_flags[std::abs(l) - 1]) (l < 0 ? neg_start[-l] : pos_start[l])++;
   for (size_t v = 0; v < nv; v++) {
     neg_start[v + 1] += neg_start[v];
     pos_start[v + 1] += pos_start[v];
@@ -67,6 +71,7 @@ void initialize_cube_vects(const DNF& clauses, DNF& neg_occs, DNF& pos_occs) {
   std::vector<size_t> pos_fill(pos_start.begin(), pos_start.end() - 1);
   for (size_t i = 0; i < clauses.size(); i++)
     for (int l : clauses[i]) {
+      if (quant_flags[std::abs(l) - 1]) continue;
       if (l < 0)
         neg_items[neg_fill[-l - 1]++] = (int)i;
       else
@@ -81,25 +86,23 @@ void Vorbix::init() {
   for (int v : free_vars) quant_flags[v - 1] = 0;
   for (size_t v = 1; v <= quant_flags.size(); v++)
     if (quant_flags[v - 1] == 0) free_list.push_back((int)v);
+  retained.reset(quant_flags);
 
   // Which stored clauses are targets; an index that matches no clause has no effect and a
-  // repeated one counts once.
-  std::vector<char> is_target(all_clauses.size(), 0);
+  // repeated one counts once. The other clauses are a view of all_clauses, not a copy.
   for (int i : target_inds)
-    if (i >= 0 && (size_t)i < all_clauses.size()) is_target[i] = 1;
-  size_t targ_lits = 0, num_targs = 0;
-  for (size_t i = 0; i < all_clauses.size(); i++)
-    if (is_target[i]) {
-      num_targs++;
-      targ_lits += all_clauses[i].size();
-    }
-  target_clauses.reserve(num_targs, targ_lits);
-  other_clauses.reserve(all_clauses.size() - num_targs, all_clauses.num_items() - targ_lits);
-  for (size_t i = 0; i < all_clauses.size(); i++) (is_target[i] ? target_clauses : other_clauses).push_back(all_clauses[i]);
+    if (i >= 0 && (size_t)i < all_clauses.size()) target_positions.push_back(i);
+  std::sort(target_positions.begin(), target_positions.end());
+  target_positions.erase(std::unique(target_positions.begin(), target_positions.end()), target_positions.end());
+  size_t targ_lits = 0;
+  for (int i : target_positions) targ_lits += all_clauses[i].size();
+  target_clauses.reserve(target_positions.size(), targ_lits);
+  for (int i : target_positions) target_clauses.push_back(all_clauses[i]);
+  other_clauses = DnfExcept(all_clauses, target_positions);
 
   neg_occs = DNF(std::vector<int>(), std::vector<size_t>(quant_flags.size() + 1, 0));
   pos_occs = DNF(std::vector<int>(), std::vector<size_t>(quant_flags.size() + 1, 0));
-  initialize_cube_vects(all_clauses, neg_occs, pos_occs);
+  initialize_cube_vects(all_clauses, quant_flags, neg_occs, pos_occs);
 
   glob_slvr = init_sat_solver(num_vars);
   accept_new_clauses(glob_slvr, all_clauses);
@@ -156,13 +159,13 @@ void set_process_limit(float time_limit) {
     printf("wrong number of arguments: %d\n", argc);
     quit(1);
   }
-  vx.read_input(argv[1]);
+  timed(Phase::Setup, [&] { vx.read_input(argv[1]); });
   for (int i = 2; i < argc; i++) parse_option(vx, argv[i]);
   if (vx.time_limit > 0) set_process_limit(vx.time_limit);
 
   double usr1, sys1, usr2, sys2;
   get_runtime(usr1, sys1);
-  vx.init();
+  timed(Phase::Setup, [&] { vx.init(); });
   bool finished = vx.vorbix();
   vx.print_stat();
   get_runtime(usr2, sys2);
@@ -170,6 +173,9 @@ void set_process_limit(float time_limit) {
 
   print_dnf(vx.new_clauses, (std::string(argv[1]) + ".res.cnf").c_str(), vx.num_vars);
   printf(finished ? "successful termination\n" : "not finished\n");
+#ifdef VORBIX_PHASE_TIMES
+  print_phase_times();
+#endif
   quit(finished ? 0 : 1);
 }
 

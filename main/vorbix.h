@@ -1,10 +1,11 @@
 // The problem record: the one object that holds the whole state of a run.
 #pragma once
 
-#include <set>
+#include <chrono>
 
 #include "bridge/bridge.h"
 #include "engine/progress.h"
+#include "engine/retained.h"
 #include "main/d0efs.h"
 
 class Vorbix {
@@ -14,12 +15,13 @@ class Vorbix {
   CLAUSE target_inds;   // numbers of root.clauses
   DNF new_clauses;      // the solution, in order of derivation
   DNF target_clauses;   // targets not yet taken up, in file order (a stack)
-  DNF other_clauses;    // all non-target clauses, in file order
+  std::vector<int> target_positions;  // the clause indices of the targets, ascending
+  DnfExcept other_clauses;  // all non-target clauses, in file order: a view of all_clauses
   std::vector<char> quant_flags;  // entry v-1: 0 free, 1 quantified
   int num_vars = 0;
   Minisat::Solver* glob_slvr = nullptr;
-  DNF neg_occs;         // entry v-1: indices of the clauses that contain -v
-  DNF pos_occs;         // entry v-1: indices of the clauses that contain v
+  DNF neg_occs;         // entry v-1: indices of the clauses that contain -v (free v only)
+  DNF pos_occs;         // entry v-1: indices of the clauses that contain v (free v only)
   float time_limit = -1;
   int num_rem_pnts = 0;
   int num_unrem_pnts = 0;
@@ -47,9 +49,10 @@ class Vorbix {
 
   // Blocking clauses.
   void form_sat_assgn(CLAUSE& assgn, Minisat::Solver* slvr);
-  bool mandatory(const CLAUSE& A, int lit, const std::set<int>& reduced, int cls_ind);
-  void reduce_y_assgns(std::set<int>& reduced, const CLAUSE& A);
-  void form_blocking_clause(CLAUSE& blk_cls, const std::set<int>& reduced);
+  typedef Minisat::vec<Minisat::lbool> Model;  // a solver's model: entry v-1 is variable v's value
+  bool mandatory(const Model& model, int lit, const RetainedLits& reduced, int cls_ind);
+  void reduce_y_assgns(RetainedLits& reduced, const Model& model);
+  void form_blocking_clause(CLAUSE& blk_cls, const RetainedLits& reduced);
   void blocking_clause(CLAUSE& blk_cls);
 
   // Quantified-literal extension.
@@ -66,8 +69,16 @@ class Vorbix {
   ConflictSet confl_set;        // membership test over glob_slvr's final conflict
   Progress progress;            // the status line on a terminal
   int targets_total = 0;        // targets at the start of the loop, for the status line
+  CLAUSE free_part;             // the free part of a boundary point
+  std::vector<int> witness;     // by literal (2v, 2v+1 for -v): see reduce_y_assgns; -1 none yet
+  RetainedLits retained;        // the free literals a blocking clause keeps
+  struct {                      // check_time needs no reading before until under this limit
+    float limit = -1;
+    std::chrono::steady_clock::time_point until;
+  } time_check;
 };
 
-// Fills the occurrence lists, which on entry hold one (empty) list per variable.
-void initialize_cube_vects(const DNF& clauses, DNF& neg_occs, DNF& pos_occs);
+// Fills the occurrence lists of the free variables (quant_flags 0); on entry the lists hold
+// one (empty) list per variable, and those of quantified variables stay empty.
+void initialize_cube_vects(const DNF& clauses, const std::vector<char>& quant_flags, DNF& neg_occs, DNF& pos_occs);
 void get_runtime(double& usr_time, double& sys_time);

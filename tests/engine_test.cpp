@@ -19,16 +19,55 @@ std::unique_ptr<Minisat::Solver> solved_with(int n, const CLAUSE& units) {
 
 TEST(BlockingClause, NegatesRetainedInSignedOrder) {
   Vorbix vx;
+  RetainedLits retained;
+  retained.reset(std::vector<char>(9, 0));
+  for (int l : {-1, 2, -4, 5, 7, -9}) retained.insert(l);
   CLAUSE blk;
-  vx.form_blocking_clause(blk, std::set<int>{-9, -4, -1, 2, 5, 7});
+  vx.form_blocking_clause(blk, retained);
   EXPECT_EQ(blk, (CLAUSE{9, 4, 1, -2, -5, -7}));
+}
+
+// Quantified variables always cover a clause, free ones while they are retained.
+TEST(BlockingClause, RetainedLitsCoverQuantifiedAndRetained) {
+  RetainedLits retained;
+  retained.reset(std::vector<char>{1, 0, 0, 1, 0});  // 1 and 4 quantified
+  auto covering = [&] {
+    std::string s;
+    for (int v = 1; v <= 5; v++) s += retained.covers(v) ? '1' : '0';
+    return s;
+  };
+  EXPECT_EQ(covering(), "10010");
+  retained.insert(-3);
+  retained.insert(5);
+  EXPECT_EQ(covering(), "10111");
+  EXPECT_EQ(retained.sorted(), (CLAUSE{-3, 5}));
+  retained.clear();
+  EXPECT_TRUE(retained.empty());
+  EXPECT_EQ(covering(), "10010");
+  retained.insert(3);  // free again after clear, with either sign
+  EXPECT_EQ(retained.sorted(), (CLAUSE{3}));
+}
+
+// Every byte value a model entry can hold (true, false and both forms of undefined) reads
+// the same through is_true as through the solver's own comparison.
+TEST(BlockingClause, IsTrueAgreesWithLboolEquality) {
+  for (int value = 0; value < 4; value++) {
+    Minisat::lbool b((uint8_t)value);
+    EXPECT_EQ(is_true(b), b == Mtrue) << value;
+  }
+}
+
+// The model that gives each literal's variable the literal's sign, in variable order.
+void set_model(Vorbix::Model& model, const CLAUSE& A) {
+  model.clear();
+  for (int l : A) model.push(l > 0 ? Mtrue : Minisat::lbool((uint8_t)1));
 }
 
 // Free 2, 3, 5; quantified 1, 4, 6; A sets 1, 2, 5 true and 3, 4, 6 false.
 TEST(BlockingClause, RetainsLowestTrueFreeLiteralOfClausesWithoutTrueQuantified) {
   struct Row {
     std::string cnf;
-    std::set<int> retained;
+    CLAUSE retained;  // ascending
   };
   const std::vector<Row> rows = {
       {"p cnf 6 1\n5 2 0\n", {2}},                      // lowest-numbered true free literal only
@@ -41,9 +80,34 @@ TEST(BlockingClause, RetainsLowestTrueFreeLiteralOfClausesWithoutTrueQuantified)
   for (const Row& row : rows) {
     Vorbix vx;
     load_problem(vx, row.cnf, "2 3 5");
-    std::set<int> reduced;
-    vx.reduce_y_assgns(reduced, CLAUSE{1, 2, -3, -4, 5, -6});
-    EXPECT_EQ(reduced, row.retained) << row.cnf;
+    Vorbix::Model model;
+    set_model(model, CLAUSE{1, 2, -3, -4, 5, -6});
+    RetainedLits reduced;
+    reduced.reset(vx.quant_flags);
+    vx.reduce_y_assgns(reduced, model);
+    EXPECT_EQ(reduced.sorted(), row.retained) << row.cnf;
+  }
+}
+
+// The clause tried first for a literal is the one that it needed last time; a run of models
+// through one record retains what a fresh record retains for each.
+TEST(BlockingClause, SameRetainedWhateverTheEarlierModels) {
+  const std::string cnf = "p cnf 6 7\n2 3 -1 0\n2 -5 4 0\n-3 5 0\n3 5 6 0\n-2 -3 0\n2 5 0\n-5 -6 1 0\n";
+  Vorbix carried;
+  load_problem(carried, cnf, "2 3 5");
+  for (int bits = 0; bits < 64; bits++) {
+    CLAUSE A;
+    for (int v = 1; v <= 6; v++) A.push_back(((bits * 37 + 11) >> (v - 1)) & 1 ? v : -v);  // 64 models, shuffled
+    Vorbix::Model model;
+    set_model(model, A);
+    Vorbix fresh;
+    load_problem(fresh, cnf, "2 3 5");
+    RetainedLits a, b;
+    a.reset(carried.quant_flags);
+    b.reset(fresh.quant_flags);
+    carried.reduce_y_assgns(a, model);
+    fresh.reduce_y_assgns(b, model);
+    EXPECT_EQ(a.sorted(), b.sorted()) << bits;
   }
 }
 
@@ -165,6 +229,24 @@ TEST(CheckTime, ComparesUserTimeWithLimit) {
   while (usr < 0.02) get_runtime(usr, sys);
   vx.time_limit = 0.01f;
   EXPECT_FALSE(vx.check_time());
+}
+
+// Checks between readings of the CPU time are skipped only while the limit cannot have been
+// reached: the first check after the time is used up sees it.
+TEST(CheckTime, SeesTheLimitRightAfterItIsReached) {
+  Vorbix vx;
+  double usr = 0, sys = 0;
+  get_runtime(usr, sys);
+  vx.time_limit = (float)(usr + 0.05);
+  EXPECT_TRUE(vx.check_time());
+  for (;;) {
+    get_runtime(usr, sys);
+    bool go_on = vx.check_time();
+    if (usr >= (double)vx.time_limit) {
+      EXPECT_FALSE(go_on);
+      break;
+    }
+  }
 }
 
 }  // namespace

@@ -35,6 +35,13 @@ TEST_P(ReaderStores, Clauses) {
 
 const std::string long_comment = "c" + std::string(20000, 'x') + "\n";
 
+// The literals from..to (or from down to to) of variables step apart, as text.
+std::string run_of(int from, int to, int step = 1) {
+  std::string s;
+  for (int v = from; from <= to ? v <= to : v >= to; v += from <= to ? step : -step) s += std::to_string(v) + " ";
+  return s;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, ReaderStores,
     testing::Values(
@@ -58,8 +65,35 @@ INSTANTIATE_TEST_SUITE_P(
         Stored{"HeaderBlanksOptional", "pcnf3 1\n3 0\n", "[3]", 3, ""},
         Stored{"VariablesAboveLookupTable", "p cnf 2147483647 2\n2000000000 -2000000000 0\n2000000000 2000000000 5 0\n",
                "[2000000000 5]", 2147483647, "cube number 1 is empty!\n"},
+        // Long clauses: literals found through the variable marks, which the next clause
+        // must not see.
+        Stored{"LongClauseRepeatsSkipped", "p cnf 2000000000 1\n" + run_of(1, 17) + "2000000000 9 17 2000000000 1 0\n",
+               "[" + run_of(1, 17) + "2000000000]", 2000000000, ""},
+        Stored{"LongClauseComplementThenMarksCleared",
+               "p cnf 200 2\n" + run_of(1, 17) + "-3 0\n" + run_of(101, 116) + "-17 0\n", "[" + run_of(101, 116) + "-17]", 200,
+               "cube number 1 is empty!\n"},
         Stored{"LargestLiteral", "p cnf 2147483647 1\n-2147483647 0\n", "[-2147483647]", 2147483647, ""}),
     [](const testing::TestParamInfo<Stored>& info) { return std::string(info.param.name); });
+
+// The reader's buffer holds 1 MiB: with a comment of each length from 0 to one line's width
+// in front, some literal or line end of these clauses lies across the first buffer boundary
+// at each of its positions.
+TEST(ReaderStores, ClausesAcrossBufferBoundary) {
+  const std::string line = "1234567 -89 0\n";
+  const int n = (1 << 20) / (int)line.size() + 10;
+  std::string body;
+  for (int i = 0; i < n; i++) body += line;
+  for (size_t pad = 0; pad <= line.size(); pad++) {
+    TempDir dir;
+    std::string path = dir.write("f.cnf", "c" + std::string(pad, 'x') + "\np cnf 1234567 " + std::to_string(n) + "\n" + body);
+    DNF clauses;
+    int num_vars = 0;
+    read_dimacs1(fopen(path.c_str(), "r"), path.c_str(), clauses, num_vars);
+    ASSERT_EQ(clauses.size(), (size_t)n) << "pad " << pad;
+    for (LITS cls : clauses)
+      ASSERT_EQ(CLAUSE(cls.begin(), cls.end()), (CLAUSE{1234567, -89})) << "pad " << pad;
+  }
+}
 
 // A fault in root.cnf, seen through the binary: the message, the stream, the status, and no
 // later stage (no report, no solution file).

@@ -93,16 +93,6 @@ void write_problem(const TempDir& dir, const std::string& root, const std::strin
   dir.write(root + ".clauses", targets);
 }
 
-std::string dnf_text(const DNF& clauses) {
-  std::string s;
-  for (LITS cls : clauses) {
-    s += "[";
-    for (size_t i = 0; i < cls.size(); i++) s += (i ? " " : "") + std::to_string(cls[i]);
-    s += "]";
-  }
-  return s;
-}
-
 void load_problem(Vorbix& vx, const std::string& cnf, const std::string& free_vars, const std::string& targets) {
   TempDir dir;
   write_problem(dir, "r", cnf, free_vars, targets);

@@ -46,8 +46,17 @@ RunResult run_in_child(const std::function<void()>& body);
 RunResult run_vorbix(const std::vector<std::string>& args, const std::string& cwd = ".",
                      const std::function<void()>& before_exec = nullptr);
 
-// A clause list as text, each clause in brackets: [1 -2][][3].
-std::string dnf_text(const DNF& clauses);
+// A clause list (a DNF or a view of one) as text, each clause in brackets: [1 -2][][3].
+template <typename Clauses>
+std::string dnf_text(const Clauses& clauses) {
+  std::string s;
+  for (LITS cls : clauses) {
+    s += "[";
+    for (size_t i = 0; i < cls.size(); i++) s += (i ? " " : "") + std::to_string(cls[i]);
+    s += "]";
+  }
+  return s;
+}
 
 class Vorbix;
 

@@ -101,6 +101,22 @@ TEST(RandomProblem, HasTheShapeAsked) {
   }
 }
 
+// Without the option some clauses come out all positive; with it none does, and the rest of
+// the problem keeps its shape.
+TEST(RandomProblem, NegativeLiteralInEveryClause) {
+  auto all_positive = [](const Problem& p) {
+    return std::count_if(p.clauses.begin(), p.clauses.end(),
+                         [](const std::vector<int>& c) { return std::all_of(c.begin(), c.end(), [](int l) { return l > 0; }); });
+  };
+  RandomSpec s{30, 400, 1, 4, 0.5, 20, true, 8};
+  EXPECT_GT(all_positive(random_problem(s)), 0);
+  s.negative_literal = true;
+  Problem p = random_problem(s);
+  EXPECT_EQ(all_positive(p), 0);
+  expect_shape(s, p);
+  expect_implied(p);
+}
+
 bool same(const Problem& a, const Problem& b) {
   return a.num_vars == b.num_vars && a.clauses == b.clauses && a.free_vars == b.free_vars && a.targets == b.targets;
 }

@@ -18,10 +18,11 @@ namespace {
 
 const char* kUsage =
     "vorbix-gen random ROOT --vars N --clauses M [--k K | --k MIN-MAX] [--free F]\n"
-    "                       [--targets T] [--implied] [--seed S]\n"
+    "                       [--targets T] [--implied] [--negative] [--seed S]\n"
     "    random clauses of K (or MIN to MAX) distinct variables; the share F (0 to 1,\n"
     "    default 0.5) of the variables is free; T random clauses are targets; with\n"
-    "    --implied each target is another clause widened by one literal\n"
+    "    --implied each target is another clause widened by one literal; with --negative every\n"
+    "    clause holds a negative literal, so that the all-false assignment satisfies them all\n"
     "vorbix-gen bench ROOT CIRCUIT [--frames K] [--targets all|N | --latches I,J,...]\n"
     "                      [--seed S] [--free-inputs] [--free-outputs]\n"
     "    K time frames (default 1) of the circuit (a .bench netlist, or AIGER: .aag, .aig)\n"
@@ -90,6 +91,7 @@ Problem random_command(const Args& a) {
   s.free_fraction = a.has("free") ? parse_number<double>("free", a.get("free"), 0.0, 1.0) : 0.5;
   s.targets = int_option(a, "targets", 0);
   s.implied_targets = a.has("implied");
+  s.negative_literal = a.has("negative");
   s.seed = seed_option(a);
   return random_problem(s);
 }
@@ -153,7 +155,7 @@ int main(int argc, char** argv) {
     Problem p;
     std::string root;
     if (cmd == "random") {
-      Args a(argc, argv, {"vars", "clauses", "k", "free", "targets", "seed"}, {"implied"});
+      Args a(argc, argv, {"vars", "clauses", "k", "free", "targets", "seed"}, {"implied", "negative"});
       if (a.words.size() != 1) usage_error("random needs ROOT and no other word");
       p = random_command(a);
       root = a.words[0];

@@ -26,9 +26,12 @@ void validate(const RandomSpec& s) {
           "implied targets need at least one non-target clause");
 }
 
-std::vector<int> random_clause(Rng& rng, int vars, int width) {
+// A clause of width distinct variables with random signs; with negative, one random literal
+// of a clause that came out all positive is negated.
+std::vector<int> random_clause(Rng& rng, int vars, int width, bool negative) {
   std::vector<int> c = rng.sample(vars, width);
   for (int& l : c) l = rng.coin() ? l + 1 : -(l + 1);
+  if (negative && std::all_of(c.begin(), c.end(), [](int l) { return l > 0; })) c[rng.below(c.size())] *= -1;
   return c;
 }
 
@@ -63,7 +66,7 @@ Problem random_problem(const RandomSpec& s) {
   int num_free = (int)std::lround(s.free_fraction * s.vars);
   for (int v : rng.sample(s.vars, num_free)) p.free_vars.push_back(v + 1);
   std::sort(p.free_vars.begin(), p.free_vars.end());
-  for (int i = 0; i < s.clauses; i++) p.clauses.push_back(random_clause(rng, s.vars, rng.between(s.min_width, s.max_width)));
+  for (int i = 0; i < s.clauses; i++) p.clauses.push_back(random_clause(rng, s.vars, rng.between(s.min_width, s.max_width), s.negative_literal));
   p.targets = rng.sample(s.clauses, s.targets);
   std::sort(p.targets.begin(), p.targets.end());
   if (s.implied_targets) imply_targets(rng, p);

@@ -14,6 +14,7 @@ struct RandomSpec {
   int targets = 0;              // this many distinct clauses are targets
   bool implied_targets = false;  // each target is a non-target clause plus one more literal
   uint64_t seed = 1;
+  bool negative_literal = false;  // every clause holds a negative literal: all-false satisfies it
 };
 
 // The problem a spec and its seed describe; the same spec always gives the same problem.

@@ -1,0 +1,98 @@
+"""What the benchmark scripts share: the builds they use, the problems they generate and the
+way they run a program and measure it."""
+
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import time
+
+TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CIRCUITS = os.path.normpath(os.path.join(TOP, "..", "shared", "circuits"))
+
+
+def log(text):
+    print(text, file=sys.stderr, flush=True)
+
+
+def build(build_dir, phase_times):
+    """Configures (once) and builds vorbix and vorbix-gen in build_dir; returns build_dir.
+    phase_times selects the build option that measures the phases of a run."""
+    path = os.path.join(TOP, build_dir)
+    if not os.path.exists(os.path.join(path, "CMakeCache.txt")):
+        flag = "ON" if phase_times else "OFF"
+        subprocess.run(["cmake", "-S", TOP, "-B", path, "-DCMAKE_BUILD_TYPE=Release",
+                        "-DVORBIX_PHASE_TIMES=" + flag], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", path, "-j2", "--target", "vorbix", "vorbix-gen"], check=True,
+                   stdout=subprocess.DEVNULL)
+    return path
+
+
+def generate(gen_bin, work_dir, name, gen_args):
+    """Writes problem name (root.cnf, root.txt, root.clauses) into work_dir with vorbix-gen and
+    the given arguments, where '{circuits}' stands for the netlist folder. A problem already
+    there from the same arguments is kept. Returns the problem's root path."""
+    os.makedirs(work_dir, exist_ok=True)
+    root = os.path.join(work_dir, name)
+    args = [a.replace("{circuits}", CIRCUITS) for a in gen_args]
+    command = " ".join(shlex.quote(a) for a in gen_args)
+    stamp = root + ".gen"
+    if os.path.exists(stamp) and open(stamp).read() == command and os.path.exists(root + ".cnf"):
+        return root
+    log("generating %s: vorbix-gen %s" % (name, command))
+    subprocess.run([gen_bin, args[0], root] + args[1:], check=True, stdout=subprocess.DEVNULL)
+    with open(stamp, "w") as f:
+        f.write(command)
+    return root
+
+
+def ensure_package(program, package):
+    """Installs the Debian package that brings program when it is missing."""
+    if shutil.which(program):
+        return
+    log("installing %s" % package)
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    subprocess.run(["apt-get", "update"], check=True, env=env, stdout=subprocess.DEVNULL)
+    subprocess.run(["apt-get", "install", "-y", "--no-install-recommends", package], check=True, env=env,
+                   stdout=subprocess.DEVNULL)
+
+
+class Run:
+    """A finished child process: its status, output and resource use."""
+
+    def __init__(self, status, out, err, wall, cpu, rss_kb):
+        self.status, self.out, self.err = status, out, err
+        self.wall = wall      # elapsed seconds
+        self.cpu = cpu        # user and system CPU seconds
+        self.rss_kb = rss_kb  # peak resident set size
+
+
+def run(argv, cwd=None):
+    """Runs argv to its end, its output captured in files, and measures it. The program is
+    started by GNU time, whose report gives its peak memory: a process started from this
+    script directly would count this script's memory in its peak, as a new process starts
+    from a copy of its parent. The CPU time is what the system reports for time and its
+    child (time's own share is a millisecond or so)."""
+    ensure_package("/usr/bin/time", "time")
+    tag = "/tmp/vorbix-bench.%d." % os.getpid()
+    with open(tag + "out", "wb") as out, open(tag + "err", "wb") as err:
+        start = time.perf_counter()
+        child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", tag + "rss"] + argv, cwd=cwd,
+                                 stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        _, status, ru = os.wait4(child.pid, 0)
+        wall = time.perf_counter() - start
+    child.returncode = os.waitstatus_to_exitcode(status)
+    texts = []
+    for suffix in ("out", "err", "rss"):
+        with open(tag + suffix, errors="replace") as f:
+            texts.append(f.read())
+        os.remove(tag + suffix)
+    rss = texts[2].split()
+    return Run(child.returncode, texts[0], texts[1], wall, ru.ru_utime + ru.ru_stime, int(rss[-1]) if rss else 0)
+
+
+def median(values):
+    s = sorted(values)
+    n = len(s)
+    return s[n // 2] if n % 2 else (s[n // 2 - 1] + s[n // 2]) / 2
