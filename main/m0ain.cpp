@@ -52,16 +52,14 @@ void Vorbix::read_input(const char* root) {
   read_numbers((std::string(root) + ".clauses").c_str(), target_inds);
 }
 
-void initialize_cube_vects(const DNF& clauses, const std::vector<char>& quant_flags, DNF& neg_occs, DNF& pos_occs) {
+void initialize_cube_vects(const DNF& clauses, DNF& neg_occs, DNF& pos_occs) {
   // Counted first, then filled, so each family of lists is laid out flat in one pass; the
-  // lists come out in ascending clause order as a per-literal append would give them. Only
-  // the blocking clauses read these lists, and only those of free variables.
+  // lists come out in ascending clause order as a per-literal append would give them.
   size_t nv = neg_occs.size();
-  assert(pos_occs.size() == nv && quant_flags.size() == nv);
+  assert(pos_occs.size() == nv);
   std::vector<size_t> neg_start(nv + 1, 0), pos_start(nv + 1, 0);
   for (LITS cls : clauses)
-    for (int l : cls)
-      if (!quant_flags[std::abs(l) - 1]) (l < 0 ? neg_start[-l] : pos_start[l])++;
+    for (int l : cls) (l < 0 ? neg_start[-l] : pos_start[l])++;
   for (size_t v = 0; v < nv; v++) {
     neg_start[v + 1] += neg_start[v];
     pos_start[v + 1] += pos_start[v];
@@ -71,7 +69,6 @@ void initialize_cube_vects(const DNF& clauses, const std::vector<char>& quant_fl
   std::vector<size_t> pos_fill(pos_start.begin(), pos_start.end() - 1);
   for (size_t i = 0; i < clauses.size(); i++)
     for (int l : clauses[i]) {
-      if (quant_flags[std::abs(l) - 1]) continue;
       if (l < 0)
         neg_items[neg_fill[-l - 1]++] = (int)i;
       else
@@ -102,7 +99,7 @@ void Vorbix::init() {
 
   neg_occs = DNF(std::vector<int>(), std::vector<size_t>(quant_flags.size() + 1, 0));
   pos_occs = DNF(std::vector<int>(), std::vector<size_t>(quant_flags.size() + 1, 0));
-  initialize_cube_vects(all_clauses, quant_flags, neg_occs, pos_occs);
+  initialize_cube_vects(all_clauses, neg_occs, pos_occs);
 
   glob_slvr = init_sat_solver(num_vars);
   accept_new_clauses(glob_slvr, all_clauses);

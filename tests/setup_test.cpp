@@ -41,7 +41,7 @@ TEST(Setup, QuantFlags) {
 
 TEST(Setup, OccurrenceLists) {
   Vorbix vx;
-  load_problem(vx, "p cnf 3 2\n1 -2 0\n2 3 0\n", "1 2 3", "");
+  load_problem(vx, "p cnf 3 2\n1 -2 0\n2 3 0\n", "", "");
   EXPECT_EQ(dnf_text(vx.pos_occs), "[0][1][1]");
   EXPECT_EQ(dnf_text(vx.neg_occs), "[][0][]");
   EXPECT_EQ(vx.num_rem_pnts + vx.num_unrem_pnts + vx.num_new_clauses, 0);
@@ -49,17 +49,9 @@ TEST(Setup, OccurrenceLists) {
 
 TEST(Setup, OccurrenceListsAscendingAcrossManyClauses) {
   Vorbix vx;
-  load_problem(vx, "p cnf 2 4\n-1 2 0\n1 0\n-2 -1 0\n1 2 0\n", "1 2", "");
+  load_problem(vx, "p cnf 2 4\n-1 2 0\n1 0\n-2 -1 0\n1 2 0\n", "", "");
   EXPECT_EQ(dnf_text(vx.pos_occs), "[1 3][0 3]");
   EXPECT_EQ(dnf_text(vx.neg_occs), "[0 2][2]");
-}
-
-// The blocking clauses read the lists of free variables only; a quantified one's stays empty.
-TEST(Setup, OccurrenceListsOfFreeVariablesOnly) {
-  Vorbix vx;
-  load_problem(vx, "p cnf 3 4\n-1 2 0\n1 0\n-2 -1 3 0\n1 2 -3 0\n", "2", "");
-  EXPECT_EQ(dnf_text(vx.pos_occs), "[][0 3][]");
-  EXPECT_EQ(dnf_text(vx.neg_occs), "[][2][]");
 }
 
 TEST(Setup, NoVariables) {
