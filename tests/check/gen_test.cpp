@@ -89,11 +89,11 @@ void expect_implied(const Problem& p) {
 }
 
 TEST(RandomProblem, HasTheShapeAsked) {
-  std::vector<RandomSpec> specs = {
+  std::vector<RandomSpec> shapes = {
       {10, 40, 3, 3, 0.3, 5, false, 1}, {8, 30, 1, 8, 0.0, 0, false, 2}, {6, 20, 2, 4, 1.0, 20, false, 3},
       {12, 50, 3, 3, 0.5, 10, true, 4}, {3, 5, 3, 3, 0.5, 4, true, 5},  {0, 0, 3, 3, 0.5, 0, false, 6},
       {200, 900, 3, 5, 0.25, 60, false, 7}};
-  for (const RandomSpec& s : specs) {
+  for (const RandomSpec& s : shapes) {
     SCOPED_TRACE(s.seed);
     Problem p = random_problem(s);
     expect_shape(s, p);
