@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "io/file_handle.h"
 #include "io/io.h"
 #include "io/scanner.h"
 
@@ -261,13 +262,14 @@ class ClauseReader {
 }  // namespace
 
 void read_dimacs1(FILE* fp, const char* fname, DNF& clauses, int& num_vars) {
+  FileHandle stream(fp);
   Scanner sc(fp);
   int line_no = 0, nvars = 0, ncubes = 0;
   read_header(sc, fname, line_no, nvars, ncubes);
   assert((nvars >= 0) && (ncubes >= 0));
   reserve_for(fp, ncubes, clauses);
   ClauseReader(sc, fname, line_no + 1, nvars, clauses).read_all();
-  fclose(fp);
+  stream.reset();
   if (clauses.size() > (size_t)ncubes) {
     fprintf(stderr, "the seen number of cubes (%d) exceeds the declared number of cubes (%d)\n", (int)clauses.size(), ncubes);
     quit(1);

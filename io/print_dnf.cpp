@@ -17,11 +17,7 @@ namespace {
 
 void print_dnf(const DNF& clauses, const char* fname, int num_vars) {
   FILE* fp = fopen(fname, "w");
-  if (fp == nullptr) {
-    printf("cannot open file %s\n", fname);
-    fflush(stdout);
-    quit(1);
-  }
+  if (fp == nullptr) open_failed(fname);
   fprintf(fp, "p cnf %d %d\n", num_vars, (int)clauses.size());
   for (LITS cls : clauses) {
     for (size_t i = 0; i < cls.size(); i++) fprintf(fp, i == 0 ? "%d" : " %d", cls[i]);

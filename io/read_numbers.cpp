@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "io/file_handle.h"
 #include "io/io.h"
 
 namespace {
@@ -69,11 +70,8 @@ int read_number(NumberFile& nf, int& number) {
 
 void read_numbers(const char* fname, CLAUSE& numbers) {
   FILE* fp = fopen(fname, "r");
-  if (fp == nullptr) {
-    printf("cannot open file %s\n", fname);
-    fflush(stdout);
-    quit(1);
-  }
+  if (fp == nullptr) open_failed(fname);
+  FileHandle stream(fp);
   NumberFile nf{fp, fname, 1, {}};
   for (;;) {
     int number = 0;
@@ -81,5 +79,4 @@ void read_numbers(const char* fname, CLAUSE& numbers) {
     if (code == 1 || code == 3) numbers.push_back(number);
     if (code == 0 || code == 3) break;
   }
-  fclose(fp);
 }

@@ -10,9 +10,15 @@
 // White space as the C library sees it: space, \t, \n, \v, \f and \r (9 to 13).
 inline bool is_space(int c) { return c == ' ' || (unsigned)(c - '\t') <= (unsigned)('\r' - '\t'); }
 
+// The buffer size. Fuzzing builds make it tiny, so that their short inputs cross buffer
+// boundaries too (and their allocator need not map a large block for every input).
+#ifndef VORBIX_SCANNER_BUFFER
+#define VORBIX_SCANNER_BUFFER (1 << 20)
+#endif
+
 class Scanner {
  public:
-  explicit Scanner(FILE* fp) : fp_(fp), buf_(1 << 20) {}
+  explicit Scanner(FILE* fp) : fp_(fp), buf_(VORBIX_SCANNER_BUFFER) {}
 
   // The next byte without consuming it, or EOF.
   int peek() {

@@ -52,18 +52,17 @@ void Vorbix::read_input(const char* root) {
   read_numbers((std::string(root) + ".clauses").c_str(), target_inds);
 }
 
-void initialize_cube_vects(const DNF& clauses, const std::vector<char>& quant_flags, DNF& neg_occs, DNF& pos_occs) {
+void initialize_cube_vects(const DNF& clauses, DNF& neg_occs, DNF& pos_occs) {
   // Counted first, then filled back to front, so each family of lists is laid out flat and
   // the lists come out in ascending clause order as a per-literal append would give them.
-  // Only the blocking clauses read these lists, and only those of free variables. The two
-  // signs of a variable have neighbouring counters (2(v-1) for v, 2(v-1)+1 for -v), which
-  // keeps the random accesses of both passes within one array.
-  size_t nv = quant_flags.size();
+  // The two signs of a variable have neighbouring counters (2(v-1) for v, 2(v-1)+1 for -v),
+  // which keeps the random accesses of both passes within one array.
+  size_t nv = neg_occs.size();
+  assert(pos_occs.size() == nv);
   auto code = [](int l) { return 2 * (size_t)(std::abs(l) - 1) + (l < 0); };
   std::vector<size_t> cursor(2 * nv, 0);
   for (LITS cls : clauses)
-    for (int l : cls)
-      if (!quant_flags[std::abs(l) - 1]) cursor[code(l)]++;
+    for (int l : cls) cursor[code(l)]++;
   std::vector<size_t> neg_start(nv + 1, 0), pos_start(nv + 1, 0);
   for (size_t v = 0; v < nv; v++) {
     pos_start[v + 1] = pos_start[v] + cursor[2 * v];
@@ -73,8 +72,7 @@ void initialize_cube_vects(const DNF& clauses, const std::vector<char>& quant_fl
   }
   std::vector<int> neg_items(neg_start[nv]), pos_items(pos_start[nv]);
   for (size_t i = clauses.size(); i-- > 0;)
-    for (int l : clauses[i])
-      if (!quant_flags[std::abs(l) - 1]) (l < 0 ? neg_items : pos_items)[--cursor[code(l)]] = (int)i;
+    for (int l : clauses[i]) (l < 0 ? neg_items : pos_items)[--cursor[code(l)]] = (int)i;
   neg_occs = DNF(std::move(neg_items), std::move(neg_start));
   pos_occs = DNF(std::move(pos_items), std::move(pos_start));
 }
@@ -98,7 +96,9 @@ void Vorbix::init() {
   for (int i : target_positions) target_clauses.push_back(all_clauses[i]);
   other_clauses = DnfExcept(all_clauses, target_positions);
 
-  initialize_cube_vects(all_clauses, quant_flags, neg_occs, pos_occs);
+  neg_occs = DNF(std::vector<int>(), std::vector<size_t>(quant_flags.size() + 1, 0));
+  pos_occs = DNF(std::vector<int>(), std::vector<size_t>(quant_flags.size() + 1, 0));
+  initialize_cube_vects(all_clauses, neg_occs, pos_occs);
 
   glob_slvr = init_sat_solver(num_vars);
   accept_new_clauses(glob_slvr, all_clauses);

@@ -20,8 +20,8 @@ class Vorbix {
   std::vector<char> quant_flags;  // entry v-1: 0 free, 1 quantified
   int num_vars = 0;
   Minisat::Solver* glob_slvr = nullptr;
-  DNF neg_occs;         // entry v-1: indices of the clauses that contain -v (free v only)
-  DNF pos_occs;         // entry v-1: indices of the clauses that contain v (free v only)
+  DNF neg_occs;         // entry v-1: indices of the clauses that contain -v
+  DNF pos_occs;         // entry v-1: indices of the clauses that contain v
   float time_limit = -1;
   int num_rem_pnts = 0;
   int num_unrem_pnts = 0;
@@ -78,7 +78,6 @@ class Vorbix {
   } time_check;
 };
 
-// Sets the occurrence lists to one list per variable of quant_flags: the clauses that hold
-// the literal, for a free variable (quant_flags 0), and none for a quantified one.
-void initialize_cube_vects(const DNF& clauses, const std::vector<char>& quant_flags, DNF& neg_occs, DNF& pos_occs);
+// Fills the occurrence lists, which on entry hold one (empty) list per variable.
+void initialize_cube_vects(const DNF& clauses, DNF& neg_occs, DNF& pos_occs);
 void get_runtime(double& usr_time, double& sys_time);

@@ -41,7 +41,7 @@ TEST(Setup, QuantFlags) {
 
 TEST(Setup, OccurrenceLists) {
   Vorbix vx;
-  load_problem(vx, "p cnf 3 2\n1 -2 0\n2 3 0\n", "1 2 3", "");
+  load_problem(vx, "p cnf 3 2\n1 -2 0\n2 3 0\n", "", "");
   EXPECT_EQ(dnf_text(vx.pos_occs), "[0][1][1]");
   EXPECT_EQ(dnf_text(vx.neg_occs), "[][0][]");
   EXPECT_EQ(vx.num_rem_pnts + vx.num_unrem_pnts + vx.num_new_clauses, 0);
@@ -49,21 +49,13 @@ TEST(Setup, OccurrenceLists) {
 
 TEST(Setup, OccurrenceListsAscendingAcrossManyClauses) {
   Vorbix vx;
-  load_problem(vx, "p cnf 2 4\n-1 2 0\n1 0\n-2 -1 0\n1 2 0\n", "1 2", "");
+  load_problem(vx, "p cnf 2 4\n-1 2 0\n1 0\n-2 -1 0\n1 2 0\n", "", "");
   EXPECT_EQ(dnf_text(vx.pos_occs), "[1 3][0 3]");
   EXPECT_EQ(dnf_text(vx.neg_occs), "[0 2][2]");
 }
 
-// The blocking clauses read the lists of free variables only; a quantified one's stays empty.
-TEST(Setup, OccurrenceListsOfFreeVariablesOnly) {
-  Vorbix vx;
-  load_problem(vx, "p cnf 3 4\n-1 2 0\n1 0\n-2 -1 3 0\n1 2 -3 0\n", "2", "");
-  EXPECT_EQ(dnf_text(vx.pos_occs), "[][0 3][]");
-  EXPECT_EQ(dnf_text(vx.neg_occs), "[][2][]");
-}
-
-// The lists equal those of a plain per-literal append, for a formula of many variables, some
-// free, with repeated variables inside clauses too.
+// The lists equal those of a plain per-literal append, for a formula of many variables, with
+// repeated variables inside clauses too.
 TEST(Setup, OccurrenceListsAsPerLiteralAppend) {
   const int nv = 10000;
   uint64_t state = 12345;
@@ -80,14 +72,12 @@ TEST(Setup, OccurrenceListsAsPerLiteralAppend) {
     }
     clauses.push_back(c);
   }
-  std::vector<char> quant_flags(nv);
-  for (char& q : quant_flags) q = next(3) != 0;
   std::vector<std::vector<int>> neg(nv), pos(nv);
   for (size_t i = 0; i < clauses.size(); i++)
-    for (int l : clauses[i])
-      if (!quant_flags[std::abs(l) - 1]) (l < 0 ? neg[-l - 1] : pos[l - 1]).push_back((int)i);
-  DNF neg_occs, pos_occs;
-  initialize_cube_vects(clauses, quant_flags, neg_occs, pos_occs);
+    for (int l : clauses[i]) (l < 0 ? neg[-l - 1] : pos[l - 1]).push_back((int)i);
+  DNF neg_occs(std::vector<int>(), std::vector<size_t>(nv + 1, 0));
+  DNF pos_occs(std::vector<int>(), std::vector<size_t>(nv + 1, 0));
+  initialize_cube_vects(clauses, neg_occs, pos_occs);
   ASSERT_EQ(neg_occs.size(), (size_t)nv);
   ASSERT_EQ(pos_occs.size(), (size_t)nv);
   for (int v = 0; v < nv; v++) {

@@ -32,8 +32,8 @@ const Case kCases[] = {
     {"right", kBase, "1 2", "0", "p cnf 3 1\n1 2 0\n", false, 0, "verified\n"},
     {"right_partial", kBase, "1 2", "0", "p cnf 3 1\n1 2 0\n", true, 0, "verified\n"},
     {"missing_clause", kBase, "1 2", "0", "p cnf 3 0\n", false, 1,
-     "property 3 failed: the free-variable assignment -1 -2 0 satisfies the solution and the non-target clauses but "
-     "not the formula, which has no model with -1 -2 0\n"},
+     "property 3 failed: the free-variable assignment -1 -2 0 satisfies the solution and leaves the "
+     "non-target clauses satisfiable but not the formula, which has no model with -1 -2 0\n"},
     // --partial leaves out the one property that a solution cut short may break.
     {"missing_clause_partial", kBase, "1 2", "0", "p cnf 3 0\n", true, 0, "verified\n"},
     {"not_implied", kBase, "1 2", "0", "p cnf 3 2\n1 2 0\n1 0\n", false, 1,
@@ -49,20 +49,25 @@ const Case kCases[] = {
      "property 2 failed: solution clause 1 (0) is not implied by the formula\n"},
     {"empty_clause_right", kUnsat, "1", "0", "p cnf 2 1\n0\n", false, 0, "verified\n"},
     {"unsat_missing_clause", kUnsat, "1", "0", "p cnf 2 0\n", false, 1,
-     "property 3 failed: the free-variable assignment -1 0 satisfies the solution and the non-target clauses but "
-     "not the formula, which has no model at all\n"},
+     "property 3 failed: the free-variable assignment -1 0 satisfies the solution and leaves the "
+     "non-target clauses satisfiable but not the formula, which has no model at all\n"},
     {"no_free_variables", "p cnf 2 2\n1 2 0\n-1 0\n", "", "1", "p cnf 2 0\n", false, 0, "verified\n"},
     {"no_free_variables_unsat", kUnsat, "", "0", "p cnf 2 0\n", false, 1,
-     "property 3 failed: the free-variable assignment 0 satisfies the solution and the non-target clauses but not "
-     "the formula, which has no model at all\n"},
+     "property 3 failed: the free-variable assignment 0 satisfies the solution and leaves the non-target "
+     "clauses satisfiable but not the formula, which has no model at all\n"},
     {"no_targets", kBase, "1 2", "", "p cnf 3 0\n", false, 0, "verified\n"},
     // A target index that matches no clause has no effect, as in vorbix.
     {"index_beyond_clauses", kBase, "1 2", "0 7", "p cnf 3 1\n1 2 0\n", false, 0, "verified\n"},
     // The reader drops the tautology, so target 0 is (x3 ∨ y1); were it the tautology, the
     // empty solution would be right.
     {"indices_after_dropped_clause", "p cnf 3 3\n1 -1 0\n3 1 0\n-3 2 0\n", "1 2", "0", "p cnf 3 0\n", false, 1,
-     "property 3 failed: the free-variable assignment -1 -2 0 satisfies the solution and the non-target clauses but "
-     "not the formula, which has no model with -1 -2 0\n"},
+     "property 3 failed: the free-variable assignment -1 -2 0 satisfies the solution and leaves the "
+     "non-target clauses satisfiable but not the formula, which has no model with -1 -2 0\n"},
+    // A target over free variables only: x3 = 1 satisfies the other clauses whatever y is,
+    // so the cube that excludes a right assignment must still keep the target true.
+    {"target_of_free_variables_only", "p cnf 3 3\n1 2 0\n3 1 0\n3 2 0\n", "1 2", "0", "p cnf 3 0\n", false, 1,
+     "property 3 failed: the free-variable assignment -1 -2 0 satisfies the solution and leaves the "
+     "non-target clauses satisfiable but not the formula, which has no model with -1 -2 0\n"},
     // The other clauses imply the target, so nothing needs to be added.
     {"target_implied_by_rest", "p cnf 3 3\n3 1 0\n-3 2 0\n1 2 3 0\n", "1 2", "2", "p cnf 3 0\n", false, 0, "verified\n"},
 };

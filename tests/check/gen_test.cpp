@@ -89,11 +89,11 @@ void expect_implied(const Problem& p) {
 }
 
 TEST(RandomProblem, HasTheShapeAsked) {
-  std::vector<RandomSpec> specs = {
+  std::vector<RandomSpec> shapes = {
       {10, 40, 3, 3, 0.3, 5, false, 1}, {8, 30, 1, 8, 0.0, 0, false, 2}, {6, 20, 2, 4, 1.0, 20, false, 3},
       {12, 50, 3, 3, 0.5, 10, true, 4}, {3, 5, 3, 3, 0.5, 4, true, 5},  {0, 0, 3, 3, 0.5, 0, false, 6},
       {200, 900, 3, 5, 0.25, 60, false, 7}};
-  for (const RandomSpec& s : specs) {
+  for (const RandomSpec& s : shapes) {
     SCOPED_TRACE(s.seed);
     Problem p = random_problem(s);
     expect_shape(s, p);
@@ -181,7 +181,12 @@ TEST(GenCommand, BenchTargetsAllSomeOrNone) {
   TempDir d;
   struct Want { std::vector<std::string> opts; std::string targets; };
   // s27's latches G5, G6, G7 have their reset clauses at 0, 1, 2.
-  for (const Want& w : std::vector<Want>{{{}, "0 1 2\n"}, {{"--latches", "2,0"}, "0 2\n"}, {{"--targets", "0"}, "\n"}, {{"--targets", "3"}, "0 1 2\n"}}) {
+  const std::vector<Want> wants = {{{}, "0 1 2\n"},
+                                   {{"--latches", "2,0"}, "0 2\n"},
+                                   {{"--targets", "0"}, "\n"},
+                                   {{"--targets", "3"}, "0 1 2\n"},
+                                   {{"--targets", "all"}, "0 1 2\n"}};
+  for (const Want& w : wants) {
     std::vector<std::string> cmd{"bench", "s", CIRCUIT_DIR "/s27.bench"};
     cmd.insert(cmd.end(), w.opts.begin(), w.opts.end());
     RunResult r = run_gen(cmd, d.path());
@@ -201,7 +206,7 @@ TEST(GenCommand, ReportsBadUsage) {
       {{"random", "x", "--vars", "3", "--clauses", "3", "--vars", "4"}, "given twice"},
       {{"random", "x", "--vars", "3", "--clauses", "3", "--size", "4"}, "unknown option --size"},
       {{"random", "x", "--vars", "three", "--clauses", "3"}, "--vars wants a number"},
-      {{"random", "x", "--vars", "3", "--clauses", "3", "--free", "2"}, "--free wants a number"},
+      {{"random", "x", "--vars", "3", "--clauses", "3", "--free", "2"}, "--free wants a number from 0 to 1, not '2'"},
       {{"random", "x", "--vars", "3", "--clauses", "3", "--k", "4"}, "need at least as many variables"},
       {{"random", "x", "--vars", "3", "--clauses"}, "needs a value"},
       {{"bench", "x", "missing.bench"}, "cannot open missing.bench"},

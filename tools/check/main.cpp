@@ -18,15 +18,6 @@ const char* kUsage =
 // Input faults end the run through quit with status 1; the checker reports them as 2.
 void input_fault(int status) { exit(status == 0 ? 0 : 2); }
 
-Failure check(const CheckInput& in, bool partial) {
-  if (Failure f = check_free_only(in)) return f;
-  CaDiCaL::Solver f_solver;
-  load_formula(f_solver, in);
-  if (Failure f = check_implied(in, f_solver)) return f;
-  if (partial) return std::nullopt;
-  return check_equivalence(in, f_solver);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,7 +28,7 @@ int main(int argc, char** argv) {
   }
   set_quit_handler(input_fault);
   CheckInput in = read_check_input(argv[1]);
-  Failure f = check(in, partial);
+  Failure f = check_solution(in, partial);
   puts(f ? f->c_str() : "verified");
   return f ? 1 : 0;
 }

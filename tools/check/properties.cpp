@@ -108,11 +108,20 @@ Failure check_equivalence(const CheckInput& in, CaDiCaL::Solver& f_solver) {
       for (int l : y)
         if (f_solver.failed(l)) core.push_back(l);
       return "property 3 failed: the free-variable assignment " + dimacs(y) +
-             " satisfies the solution and the non-target clauses but not the formula, which has no model " +
+             " satisfies the solution and leaves the non-target clauses satisfiable but not the formula, which has no model " +
              (core.empty() ? std::string("at all") : "with " + dimacs(core));
     }
     for (int l : covering_cube(in, f_solver)) a.add(-l);
     a.add(0);
   }
   return std::nullopt;
+}
+
+Failure check_solution(const CheckInput& in, bool partial) {
+  if (Failure f = check_free_only(in)) return f;
+  CaDiCaL::Solver f_solver;
+  load_formula(f_solver, in);
+  if (Failure f = check_implied(in, f_solver)) return f;
+  if (partial) return std::nullopt;
+  return check_equivalence(in, f_solver);
 }

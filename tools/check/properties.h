@@ -24,3 +24,7 @@ Failure check_implied(const CheckInput& in, CaDiCaL::Solver& f_solver);
 // Property 3: every free-variable assignment that satisfies S and under which H is
 // satisfiable leaves F satisfiable too. f_solver holds F.
 Failure check_equivalence(const CheckInput& in, CaDiCaL::Solver& f_solver);
+
+// The properties in order, the first failure returned; property 3 is left out when partial
+// (a run that did not finish).
+Failure check_solution(const CheckInput& in, bool partial);

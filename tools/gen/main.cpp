@@ -1,12 +1,15 @@
-// vorbix-gen: writes random k-CNF problems and problems unrolled from .bench netlists.
+// vorbix-gen: writes random k-CNF problems and problems unrolled from circuits (.bench netlists
+// and AIGER files).
 #include <charconv>
 #include <cstdio>
 #include <map>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tools/circuit/aiger.h"
 #include "tools/circuit/bench.h"
 #include "tools/gen/random_cnf.h"
 #include "tools/gen/rng.h"
@@ -20,9 +23,10 @@ const char* kUsage =
     "    default 0.5) of the variables is free; T random clauses are targets; with\n"
     "    --implied each target is another clause widened by one literal; with --negative every\n"
     "    clause holds a negative literal, so that the all-false assignment satisfies them all\n"
-    "vorbix-gen bench ROOT FILE.bench [--frames K] [--targets N | --latches I,J,...]\n"
+    "vorbix-gen bench ROOT CIRCUIT [--frames K] [--targets all|N | --latches I,J,...]\n"
     "                      [--seed S] [--free-inputs] [--free-outputs]\n"
-    "    K time frames (default 1) of the netlist from the reset state; the free variables\n"
+    "    K time frames (default 1) of the circuit (a .bench netlist, or AIGER: .aag, .aig)\n"
+    "    from the reset state; the free variables\n"
     "    are the latches after the last frame (with its inputs and outputs, if asked); the\n"
     "    targets are the reset clauses of all latches, of N random ones, or of those listed\n"
     "    (0-based, in file order)\n"
@@ -59,8 +63,11 @@ template <typename T>
 T parse_number(const std::string& name, const std::string& text, T lo, T hi) {
   T val{};
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), val);
-  if (ec != std::errc() || end != text.data() + text.size() || val < lo || val > hi)
-    usage_error("--" + name + " wants a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not '" + text + "'");
+  if (ec != std::errc() || end != text.data() + text.size() || val < lo || val > hi) {
+    std::ostringstream msg;
+    msg << "--" << name << " wants a number from " << lo << " to " << hi << ", not '" << text << "'";
+    usage_error(msg.str());
+  }
   return val;
 }
 
@@ -97,7 +104,7 @@ std::vector<int> target_latches(const Args& a, const Netlist& net) {
     std::string list = a.get("latches") + ",";
     for (size_t start = 0, comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1)
       chosen.push_back(parse_number<int>("latches", list.substr(start, comma - start), 0, (int)net.latches.size() - 1));
-  } else if (a.has("targets")) {
+  } else if (a.has("targets") && a.get("targets") != "all") {
     std::vector<int> resettable;
     for (size_t i = 0; i < net.latches.size(); i++)
       if (net.signals[net.latches[i]].reset >= 0) resettable.push_back((int)i);
@@ -108,10 +115,17 @@ std::vector<int> target_latches(const Args& a, const Netlist& net) {
   return chosen;
 }
 
+// AIGER files are told from .bench netlists by their name's ending.
+bool is_aiger(const std::string& path) {
+  for (const char* ext : {".aag", ".aig"})
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ext) == 0) return true;
+  return false;
+}
+
 Problem bench_command(const Args& a) {
-  if (a.words.size() != 2) usage_error("bench needs ROOT and FILE.bench");
+  if (a.words.size() != 2) usage_error("bench needs ROOT and a circuit file");
   if (a.has("targets") && a.has("latches")) usage_error("--targets and --latches exclude each other");
-  Netlist net = read_bench(a.words[1]);
+  Netlist net = is_aiger(a.words[1]) ? read_aiger(a.words[1]).net : read_bench(a.words[1]);
   UnrollOptions opts;
   opts.frames = int_option(a, "frames", 1, 1);
   opts.target_latches = target_latches(a, net);
@@ -119,7 +133,7 @@ Problem bench_command(const Args& a) {
   opts.free_last_outputs = a.has("free-outputs");
   UnrolledProblem u = unroll(net, opts);
   Problem p{u.num_vars, std::move(u.clauses), std::move(u.free_vars), std::move(u.targets)};
-  if (a.has("targets") && opts.target_latches.empty()) p.targets.clear();  // --targets 0
+  if (a.has("targets") && a.get("targets") == "0") p.targets.clear();
   return p;
 }
 

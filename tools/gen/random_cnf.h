@@ -17,6 +17,6 @@ struct RandomSpec {
   bool negative_literal = false;  // every clause holds a negative literal: all-false satisfies it
 };
 
-// The problem a spec and its seed describe; the same spec always gives the same problem.
-// Throws std::invalid_argument for a spec that no problem can meet.
-Problem random_problem(const RandomSpec& spec);
+// The problem a shape and its seed describe; the same shape always gives the same problem.
+// Throws std::invalid_argument for a shape that no problem can meet.
+Problem random_problem(const RandomSpec& shape);

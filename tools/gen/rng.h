@@ -2,6 +2,7 @@
 // problems on every platform, compiler and library version.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +34,7 @@ class Rng {
   // k distinct numbers of [0, n), 0 <= k <= n, as a uniform random subset (Floyd's method),
   // in the order drawn.
   std::vector<int> sample(int n, int k) {
+    assert(0 <= k && k <= n);
     std::vector<int> out;
     out.reserve(k);
     std::vector<char> taken(k > kLinearLimit ? n : 0, 0);

@@ -1,0 +1,40 @@
+// Fuzz target: a whole run of vorbix on a tiny problem, with a solution-size limit of 5. One
+// input holds root.cnf, root.txt and root.clauses (see write_parts); a solution file that
+// the run writes is checked (see check_result).
+#include <unistd.h>
+
+#include <string>
+
+#include "fuzz/harness.h"
+#include "fuzz/oracle.h"
+#include "main/m0ain.h"
+
+namespace {
+
+// Variables, counts and indices up to this keep a run small.
+const long long kMaxNumber = 1000;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  init_harness();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (!numbers_within(data, size, kMaxNumber)) return -1;
+  static const std::string root = scratch_file("root");
+  write_parts(std::string_view((const char*)data, size), root, {".cnf", ".txt", ".clauses"});
+
+  std::string prog = "vorbix", limit = "e5";
+  char* argv[] = {prog.data(), const_cast<char*>(root.c_str()), limit.data(), nullptr};
+  int status = -1;
+  try {
+    vorbix_main(3, argv);
+  } catch (const QuitCalled& q) {
+    status = q.status;
+  }
+  if (status != 0 && status != 1) fail("the run ended with status " + std::to_string(status));
+  if (access((root + ".res.cnf").c_str(), F_OK) == 0) check_result(root, status == 0);
+  return 0;
+}

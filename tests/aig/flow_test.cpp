@@ -1,0 +1,281 @@
+// The whole flow through the binaries on the hand-written circuits: vorbix-aig builds the
+// problem, vorbix solves it, vorbix-aig explains the solution and finds its invariants. The
+// properties are compared, as sets of allowed states, with the ones derived by hand.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+#include "tests/aig/case_name.h"
+#include "tests/test_util.h"
+
+namespace {
+
+const std::string kData = AIG_DATA_DIR;
+
+RunResult run_aig(const std::vector<std::string>& args, const std::string& cwd) {
+  std::vector<std::string> argv{VORBIX_AIG_BIN};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_program(argv, cwd);
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// The states (one character '0' or '1' per latch, in the order of names) that satisfy every
+// property, each written as vorbix-aig prints it: "!a | b", or "false".
+std::set<std::string> allowed_states(const std::vector<std::string>& props,
+                                     const std::vector<std::string>& names) {
+  std::set<std::string> states;
+  for (unsigned m = 0; m < (1u << names.size()); m++) {
+    std::string st;
+    for (size_t i = 0; i < names.size(); i++) st += (m >> i & 1) ? '1' : '0';
+    bool all = true;
+    for (const std::string& p : props) {
+      bool sat = false;
+      std::istringstream in(p);
+      for (std::string tok; in >> tok;) {
+        if (tok == "|" || tok == "false") continue;
+        bool neg = tok[0] == '!';
+        std::string name = neg ? tok.substr(1) : tok;
+        size_t i = 0;
+        while (i < names.size() && names[i] != name) i++;
+        if (i == names.size())
+          ADD_FAILURE() << "unknown latch " << name << " in '" << p << "'";
+        else
+          sat = sat || (st[i] == '1') != neg;
+      }
+      all = all && sat;
+    }
+    if (all) states.insert(st);
+  }
+  return states;
+}
+
+// Every state of n latches but the ones listed.
+std::set<std::string> all_but(size_t n, const std::set<std::string>& out) {
+  std::set<std::string> s = allowed_states({}, std::vector<std::string>(n, ""));
+  for (const std::string& o : out) s.erase(o);
+  return s;
+}
+
+struct Flow {
+  const char* what;
+  std::string file;
+  int frames;
+  std::vector<std::string> latches;
+  std::set<std::string> reachable;  // the states the solution allows
+  std::set<std::string> invariant;  // the states the inductive properties allow
+};
+void PrintTo(const Flow& c, std::ostream* os) { *os << c.what; }
+
+class HandWritten : public testing::TestWithParam<Flow> {};
+
+TEST_P(HandWritten, ExplainedPropertiesAndInvariantsAreTheDerivedOnes) {
+  const Flow& f = GetParam();
+  TempDir dir;
+  std::string circuit = kData + "/" + f.file;
+  RunResult b = run_aig({"p", circuit, "--frames", std::to_string(f.frames)}, dir.path());
+  ASSERT_EQ(b.status, 0) << b.err;
+  RunResult v = run_vorbix({"p"}, dir.path());
+  ASSERT_EQ(v.status, 0) << v.out;
+
+  RunResult e = run_aig({"--explain", "p"}, dir.path());
+  ASSERT_EQ(e.status, 0) << e.err;
+  std::vector<std::string> props = lines(e.out);
+  ASSERT_FALSE(props.empty());
+  std::string count = props.back();
+  props.pop_back();
+  EXPECT_EQ(count, std::to_string(props.size()) + (props.size() == 1 ? " property" : " properties"));
+  EXPECT_EQ(allowed_states(props, f.latches), f.reachable) << e.out;
+
+  RunResult ind = run_aig({"--inductive", "p", circuit}, dir.path());
+  ASSERT_EQ(ind.status, 0) << ind.err;
+  std::vector<std::string> verdicts = lines(ind.out);
+  ASSERT_EQ(verdicts.size(), props.size() + 1) << ind.out;
+  std::vector<std::string> invariants;
+  for (size_t i = 0; i < props.size(); i++) {
+    const std::string& line = verdicts[i];
+    EXPECT_EQ(line.substr(15), props[i]) << "the same properties in the same order";
+    if (line.rfind("invariant", 0) == 0) invariants.push_back(props[i]);
+  }
+  EXPECT_EQ(verdicts.back(), std::to_string(invariants.size()) + " of " + std::to_string(props.size()) +
+                                 " properties form the largest inductive invariant");
+  EXPECT_EQ(allowed_states(invariants, f.latches), f.invariant) << ind.out;
+}
+
+// States are written latch by latch in file order. The counter steps c1 c0 through 00, 01,
+// 10 (so "c0 c1" reads 00, 10, 01); the shift register moves d -> r0 -> r1 -> r2 from
+// r0 = 0, r1 = 1 (r2 uninitialised); the FIFO's latches are v0 v1 ovf.
+const std::vector<std::string> kCounter{"c0", "c1"}, kShift{"r0", "r1", "r2"}, kFifo{"v0", "v1", "ovf"};
+const std::set<std::string> kAny2 = all_but(2, {}), kAny3 = all_but(3, {});
+const std::set<std::string> kNotV1WithoutV0 = all_but(3, {"010", "011"});
+
+const Flow kFlows[] = {
+    {"counter after one step", "counter.aag", 1, kCounter, {"00", "10"}, kAny2},
+    {"counter never reaches 11", "counter.aag", 2, kCounter, all_but(2, {"11"}), all_but(2, {"11"})},
+    {"shift register one step", "shift.aag", 1, kShift, {"001", "101"}, kAny3},
+    {"shift register two steps", "shift.aag", 2, kShift, {"000", "100", "010", "110"}, kAny3},
+    {"shift register forgets its reset", "shift.aag", 3, kShift, kAny3, kAny3},
+    {"fifo after one push", "fifo.aag", 1, kFifo, {"000", "100"}, kAny3},
+    {"fifo full, no overflow yet", "fifo.aag", 2, kFifo, {"000", "100", "110"}, kNotV1WithoutV0},
+    {"fifo overflows once full", "fifo.aag", 3, kFifo, {"000", "100", "110", "111"}, kNotV1WithoutV0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Circuits, HandWritten, testing::ValuesIn(kFlows), case_name<Flow>);
+
+TEST(AigCommand, MapNamesTheLatchesAndTheFreedInputsAndOutputs) {
+  TempDir dir;
+  RunResult r =
+      run_aig({"p", kData + "/fifo.aag", "--frames", "2", "--free-inputs", "--free-outputs"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> map = lines(read_file(dir.file("p.map")));
+  ASSERT_EQ(map.size(), 7u);  // a comment, 3 latches, 2 inputs, 1 output
+  std::vector<std::string> what;
+  std::string vars;
+  for (size_t i = 1; i < map.size(); i++) {
+    std::istringstream in(map[i]);
+    std::string var, rest;
+    in >> var;
+    std::getline(in, rest);
+    what.push_back(rest);
+    vars += (vars.empty() ? "" : " ") + var;
+  }
+  EXPECT_EQ(vars + "\n", read_file(dir.file("p.txt"))) << "one map line per free variable, in order";
+  std::multiset<std::string> got(what.begin(), what.end());
+  std::multiset<std::string> want{" latch 0 v0",   " latch 1 v1",  " latch 2 ovf",
+                                  " input 0 push", " input 1 pop", " output 0 overflow"};
+  EXPECT_EQ(got, want);
+
+  // Clauses that speak of inputs or outputs are no properties of the state.
+  ASSERT_EQ(run_vorbix({"p"}, dir.path()).status, 0);
+  RunResult ind = run_aig({"--inductive", "p", kData + "/fifo.aag"}, dir.path());
+  ASSERT_EQ(ind.status, 0) << ind.err;
+  int not_state = 0;
+  for (const std::string& line : lines(ind.out)) {
+    bool port = line.find("push") != std::string::npos || line.find("pop") != std::string::npos ||
+                line.find("overflow") != std::string::npos;
+    EXPECT_EQ(port, line.rfind("not a state", 0) == 0) << line;
+    not_state += port;
+  }
+  EXPECT_GT(not_state, 0) << ind.out;
+}
+
+TEST(AigCommand, TargetsByNameOrIndexPickTheSameResetClauses) {
+  TempDir dir;
+  const std::string shift = kData + "/shift.aag";
+  auto targets = [&](const std::string& list) {
+    RunResult r = run_aig({"p", shift, "--frames", "1", "--targets", list}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    return read_file(dir.file("p.clauses"));
+  };
+  std::string all = targets("r0,r1");
+  EXPECT_EQ(targets("r1"), targets("1"));
+  EXPECT_EQ(targets("r1,1"), targets("1"));
+  EXPECT_NE(targets("r0"), targets("r1"));
+  RunResult r = run_aig({"p", shift, "--frames", "1"}, dir.path());
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(dir.file("p.clauses")), all) << "by default every reset clause is a target";
+  EXPECT_EQ(lines(all).size(), 1u);
+  std::istringstream in(all);
+  int a = -1, b = -1;
+  in >> a >> b;
+  EXPECT_TRUE(in && a != b) << "two latches with a reset value, two targets";
+}
+
+struct BadCall {
+  const char* what;
+  std::vector<std::string> args;
+  std::string err;  // a part of the message on standard error
+};
+void PrintTo(const BadCall& c, std::ostream* os) { *os << c.what; }
+
+class AigCommandErrors : public testing::TestWithParam<BadCall> {};
+
+TEST_P(AigCommandErrors, ExitWithStatusOneAndSayWhy) {
+  const BadCall& c = GetParam();
+  TempDir dir;
+  dir.write("bad.aag", "aag 2 1 0 1 1\n2\n4\n4 5 2\n");
+  dir.write("bad.map", "c CNF-variable latch|input|output index name\n12 latch\n");
+  dir.write("nores.map", "5 latch 0 c0\n");
+  dir.write("cnt.map", "25 latch 0 c0\n26 latch 1 c1\n");
+  dir.write("cnt.res.cnf", "p cnf 26 1\n-25 -26 0\n");
+  RunResult r = run_aig(c.args, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  EXPECT_FALSE(file_exists(dir.file("p.cnf")));
+}
+
+const BadCall kBadCalls[] = {
+    {"frames missing", {"p", kData + "/counter.aag"}, "vorbix-aig: --frames K is required"},
+    {"frames zero", {"p", kData + "/counter.aag", "--frames", "0"}, "bad frame count '0'"},
+    {"unknown option",
+     {"p", kData + "/counter.aag", "--frames", "1", "--fast"},
+     "unknown or incomplete option '--fast'"},
+    {"malformed circuit",
+     {"p", "bad.aag", "--frames", "1"},
+     "vorbix-aig: bad.aag:4: cycle in the and-gates: 4 -> 4"},
+    {"missing circuit", {"p", "none.aag", "--frames", "1"}, "vorbix-aig: none.aag: cannot open"},
+    {"unknown target",
+     {"p", kData + "/shift.aag", "--frames", "1", "--targets", "r0,r7"},
+     "--targets: no latch is named or numbered 'r7'"},
+    {"uninitialised target",
+     {"p", kData + "/shift.aag", "--frames", "1", "--targets", "2"},
+     "--targets: latch '2' is uninitialised, so it has no reset clause"},
+    {"explain without a problem", {"--explain", "p"}, "cannot open p.map"},
+    {"inductive without a circuit", {"--inductive", "p"}, "--inductive takes ROOT and CIRCUIT"},
+    {"malformed map",
+     {"--explain", "bad"},
+     "bad.map:2: expected \"VAR latch|input|output INDEX [NAME]\", got '12 latch'"},
+    {"explain before solving", {"--explain", "nores"}, "cannot open nores.res.cnf (run vorbix nores first)"},
+    {"map of another circuit",
+     {"--inductive", "cnt", kData + "/fifo.aag"},
+     "cnt.map names latch 0 'c0', which " + kData + "/fifo.aag does not have"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, AigCommandErrors, testing::ValuesIn(kBadCalls), case_name<BadCall>);
+
+// The README's flow on the bundled circuit gives the figures it shows.
+TEST(AigExample, ReadmeFlowOnS641) {
+  TempDir dir;
+  const std::string circuit = std::string(EXAMPLES_DIR) + "/s641.aig";
+  RunResult b = run_aig({"s641", circuit, "--frames", "2"}, dir.path());
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(lines(b.out).at(0), circuit + ": 35 inputs, 19 latches, 24 outputs; 2 frames");
+  EXPECT_EQ(lines(b.out).at(1),
+            "wrote s641.cnf (569 variables, 1271 clauses), s641.txt (19 free variables), s641.clauses (19 "
+            "targets), s641.map");
+  ASSERT_EQ(run_vorbix({"s641"}, dir.path()).status, 0);
+  RunResult e = run_aig({"--explain", "s641"}, dir.path());
+  EXPECT_EQ(lines(e.out).back(), "10 properties");
+  RunResult ind = run_aig({"--inductive", "s641", circuit}, dir.path());
+  std::vector<std::string> v = lines(ind.out);
+  ASSERT_EQ(v.size(), 11u) << ind.out;
+  EXPECT_EQ(v[0], "invariant      !G78");
+  EXPECT_EQ(v[9], "invariant      !G68");
+  EXPECT_EQ(v[10], "2 of 10 properties form the largest inductive invariant");
+}
+
+// The generator reads AIGER too, through the same reader and unrolling: it writes the very
+// problem that vorbix-aig writes (but for the comment line that quotes the command).
+TEST(Flow, GeneratorBuildsTheSameProblemFromAiger) {
+  for (const char* circuit : {"s27.aig", "shift.aag", "fifo.aag"}) {
+    TempDir d;
+    std::string path = kData + "/" + circuit;
+    ASSERT_EQ(run_aig({"a", path, "--frames", "2"}, d.path()).status, 0) << circuit;
+    ASSERT_EQ(run_program({VORBIX_GEN_BIN, "bench", "g", path, "--frames", "2"}, d.path()).status, 0) << circuit;
+    auto body = [&](const std::string& root) {
+      std::string cnf = read_file(d.file(root + ".cnf"));
+      if (cnf.rfind("c ", 0) == 0) cnf = cnf.substr(cnf.find('\n') + 1);
+      return cnf + "|" + read_file(d.file(root + ".txt")) + "|" + read_file(d.file(root + ".clauses"));
+    };
+    EXPECT_EQ(body("a"), body("g")) << circuit;
+    EXPECT_NE(read_file(d.file("g.txt")), "\n") << circuit;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// Faults of the environment around a run: where the solution cannot be written, input files
+// that are directories, empty, unreadable or gone, and CPU-time limits that hit mid-solve.
+// Each ends with a message that names the file and the reason, the documented status, and
+// never a "successful termination".
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+#include "io/io.h"
+#include "tests/test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A problem with one removable and two unremovable boundary points and a one-clause solution.
+const char kCnf[] = "p cnf 4 4\n3 1 0\n-3 2 0\n-1 4 0\n-2 -4 0\n";
+const char kReport[] = "#removable boundary points 1\n#unremovable boundary points 2\ntotal time is ";
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+struct Fault {
+  const char* name;
+  std::function<void(const TempDir&)> make;  // spoils the written problem r.*
+  std::string root;
+  int status;
+  std::string out;  // the whole standard output, or its end after the report (after_report)
+  bool after_report;
+  std::string err;
+};
+
+void make_dir(const TempDir& d, const char* name) {
+  fs::remove(d.file(name));
+  fs::create_directory(d.file(name));
+}
+
+void empty(const TempDir& d, const char* name) { d.write(name, ""); }
+
+// Replaces name by a symbolic link to target (which may not exist).
+void link_to(const TempDir& d, const char* name, const std::string& target) {
+  fs::remove(d.file(name));
+  fs::create_symlink(target, d.file(name));
+}
+
+const std::string kNoCnf = "m0ain, line 130\n";
+
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+
+class EnvironmentFaults : public testing::TestWithParam<Fault> {};
+
+TEST_P(EnvironmentFaults, MessageAndStatus) {
+  const Fault& f = GetParam();
+  TempDir dir;
+  write_problem(dir, "r", kCnf, "1 2", "0 1");
+  f.make(dir);
+  RunResult r = run_vorbix({f.root}, dir.path());
+  EXPECT_EQ(r.status, f.status);
+  if (f.after_report) {
+    EXPECT_EQ(r.out.rfind(kReport, 0), 0u) << r.out;
+    EXPECT_TRUE(ends_with(r.out, f.out)) << r.out;
+  } else {
+    EXPECT_EQ(r.out, f.out);
+  }
+  EXPECT_EQ(r.err, f.err);
+  EXPECT_EQ(r.out.find("successful termination"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EnvironmentFaults,
+    testing::Values(
+        // Where the solution goes.
+        Fault{"ResultOnFullDevice", [](const TempDir& d) { link_to(d, "r.res.cnf", "/dev/full"); }, "r", 1,
+              "cannot write file r.res.cnf: No space left on device\n", true, ""},
+        Fault{"ResultInMissingDirectory", [](const TempDir& d) { link_to(d, "r.res.cnf", "gone/r.res.cnf"); },
+              "r", 1, "cannot open file r.res.cnf\n", true, "cannot open r.res.cnf: No such file or directory\n"},
+        Fault{"ResultIsDirectory", [](const TempDir& d) { make_dir(d, "r.res.cnf"); }, "r", 1,
+              "cannot open file r.res.cnf\n", true, "cannot open r.res.cnf: Is a directory\n"},
+        Fault{"InputsInMissingDirectory", [](const TempDir&) {}, "gone/r", 1, kNoCnf, false,
+              "cannot open gone/r.cnf: No such file or directory\n"},
+        // Inputs that are directories.
+        Fault{"CnfIsDirectory", [](const TempDir& d) { make_dir(d, "r.cnf"); }, "r", 1, "", false,
+              "cannot read r.cnf: Is a directory\n"},
+        Fault{"TxtIsDirectory", [](const TempDir& d) { make_dir(d, "r.txt"); }, "r", 1, "", false,
+              "cannot read r.txt: Is a directory\n"},
+        Fault{"ClausesIsDirectory", [](const TempDir& d) { make_dir(d, "r.clauses"); }, "r", 1, "", false,
+              "cannot read r.clauses: Is a directory\n"},
+        // An empty formula (empty lists are valid, below).
+        Fault{"CnfEmpty", [](const TempDir& d) { empty(d, "r.cnf"); }, "r", 1, "eof is encountered\n", false, ""},
+        // Inputs that vanished: a link whose file is gone.
+        Fault{"CnfVanished", [](const TempDir& d) { link_to(d, "r.cnf", "old.cnf"); }, "r", 1, kNoCnf, false,
+              "cannot open r.cnf: No such file or directory\n"},
+        Fault{"TxtVanished", [](const TempDir& d) { link_to(d, "r.txt", "old.txt"); }, "r", 1,
+              "cannot open file r.txt\n", false, "cannot open r.txt: No such file or directory\n"},
+        Fault{"ClausesVanished", [](const TempDir& d) { link_to(d, "r.clauses", "old.clauses"); }, "r", 1,
+              "cannot open file r.clauses\n", false, "cannot open r.clauses: No such file or directory\n"}),
+    [](const testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+
+// Empty list files are no fault: no free variables, or no targets, and the run finishes.
+TEST(EnvironmentFaults, EmptyListsAreValid) {
+  for (const char* name : {"r.txt", "r.clauses"}) {
+    TempDir dir;
+    write_problem(dir, "r", kCnf, "1 2", "0 1");
+    empty(dir, name);
+    RunResult r = run_vorbix({"r"}, dir.path());
+    EXPECT_EQ(r.status, 0) << name;
+    EXPECT_TRUE(ends_with(r.out, "\nsuccessful termination\n")) << name << ": " << r.out;
+    EXPECT_EQ(r.err, "") << name;
+  }
+}
+
+// An unreadable input file (mode 000). Root reads it anyway, so as root the run goes without
+// the two capabilities that override file permissions.
+struct Locked {
+  const char* name;  // the unreadable file
+  const char* out;   // what the run prints on standard output
+};
+
+void PrintTo(const Locked& l, std::ostream* os) { *os << l.name; }
+
+class Unreadable : public testing::TestWithParam<Locked> {};
+
+TEST_P(Unreadable, NamesTheFileAndTheReason) {
+  auto [name, out] = GetParam();
+  TempDir dir;
+  write_problem(dir, "r", kCnf, "1 2", "0 1");
+  chmod(dir.file(name).c_str(), 0);
+  std::vector<std::string> argv{VORBIX_BIN, "r"};
+  if (geteuid() == 0) {
+    std::vector<std::string> drop{"/usr/bin/setpriv", "--inh-caps=-all",
+                                  "--bounding-set=-dac_override,-dac_read_search"};
+    if (run_program({drop[0], drop[1], drop[2], "/bin/cat", dir.file(name)}).status == 0)
+      GTEST_SKIP() << "cannot take the permission override away from root here";
+    argv.insert(argv.begin(), drop.begin(), drop.end());
+  }
+  RunResult r = run_program(argv, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, out);
+  EXPECT_EQ(r.err, std::string("cannot open ") + name + ": Permission denied\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Unreadable,
+                         testing::Values(Locked{"r.cnf", "m0ain, line 130\n"},
+                                         Locked{"r.txt", "cannot open file r.txt\n"},
+                                         Locked{"r.clauses", "cannot open file r.clauses\n"}),
+                         [](const testing::TestParamInfo<Locked>& info) { return std::string(info.param.name).substr(2); });
+
+// A random 3-CNF problem (fixed seed) whose run takes far longer than a second of CPU time.
+void write_hard_problem(const TempDir& dir) {
+  const int nv = 80, nc = 240, nfree = 30, ntargets = 40;
+  uint64_t x = 1;
+  auto next = [&x](int m) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return (int)((x >> 33) % (uint64_t)m);
+  };
+  std::string cnf = "p cnf " + std::to_string(nv) + " " + std::to_string(nc) + "\n";
+  for (int i = 0; i < nc; i++) {
+    CLAUSE c;
+    while (c.size() < 3) {
+      int v = next(nv) + 1;
+      if (std::find(c.begin(), c.end(), v) != c.end() || std::find(c.begin(), c.end(), -v) != c.end()) continue;
+      c.push_back(next(2) ? v : -v);
+    }
+    for (int l : c) cnf += std::to_string(l) + " ";
+    cnf += "0\n";
+  }
+  std::string free_vars, targets;
+  for (int v = 1; v <= nfree; v++) free_vars += std::to_string(v) + " ";
+  for (int i = 0; i < ntargets; i++) targets += std::to_string(i) + " ";
+  write_problem(dir, "r", cnf, free_vars, targets);
+}
+
+// The tool's own limit: the proof stops at one second, the solution so far is written as a
+// whole CNF file, and the verdict says the run did not finish.
+TEST(CpuLimit, OwnLimitStopsTheSolve) {
+  TempDir dir;
+  write_hard_problem(dir);
+  RunResult r = run_vorbix({"r", "t1"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.out, "\nnot finished\n")) << r.out;
+  EXPECT_EQ(r.err, "");
+  DNF solution;
+  int nv = 0;
+  std::string res = dir.file("r.res.cnf");
+  read_dimacs1(fopen(res.c_str(), "r"), res.c_str(), solution, nv);
+  EXPECT_EQ(nv, 80);
+  EXPECT_EQ(read_file(res).rfind("p cnf 80 " + std::to_string(solution.size()) + "\n", 0), 0u);
+}
+
+// The process's soft CPU-time limit (set from outside, at one second): the system's CPU-time
+// signal ends the run mid-solve, with no report, no verdict and no solution file.
+TEST(CpuLimit, ProcessLimitEndsTheRunBySignal) {
+  TempDir dir;
+  write_hard_problem(dir);
+  RunResult r = run_vorbix({"r"}, dir.path(), [] {
+    rlimit cpu{1, 30}, core{0, 0};  // the hard limit would kill with SIGKILL instead
+    setrlimit(RLIMIT_CPU, &cpu);
+    setrlimit(RLIMIT_CORE, &core);
+  });
+  EXPECT_EQ(r.status, 128 + SIGXCPU);
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(file_exists(dir.file("r.res.cnf")));
+}
+
+}  // namespace

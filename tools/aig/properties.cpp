@@ -1,0 +1,45 @@
+// Reading a solution and printing its clauses in the circuit's names.
+#include "tools/aig/properties.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "io/io.h"
+
+std::vector<std::vector<int>> read_solution(const std::string& root) {
+  std::string path = root + ".res.cnf";
+  FILE* fp = fopen(path.c_str(), "r");
+  if (fp == nullptr) {
+    fprintf(stderr, "vorbix-aig: cannot open %s (run vorbix %s first)\n", path.c_str(), root.c_str());
+    exit(1);
+  }
+  DNF clauses;
+  int num_vars = 0;
+  read_dimacs1(fp, path.c_str(), clauses, num_vars);
+  std::vector<std::vector<int>> out;
+  for (LITS c : clauses) out.emplace_back(c.begin(), c.end());
+  return out;
+}
+
+VarNames::VarNames(const std::vector<MapEntry>& entries) {
+  for (const MapEntry& e : entries) {
+    if ((size_t)e.var >= by_var_.size()) by_var_.resize(e.var + 1, nullptr);
+    by_var_[e.var] = &e;
+  }
+}
+
+const MapEntry* VarNames::find(int var) const {
+  return var > 0 && (size_t)var < by_var_.size() ? by_var_[var] : nullptr;
+}
+
+std::string property_text(const std::vector<int>& clause, const VarNames& names) {
+  if (clause.empty()) return "false";
+  std::string text;
+  for (int lit : clause) {
+    if (!text.empty()) text += " | ";
+    if (lit < 0) text += "!";
+    const MapEntry* e = names.find(abs(lit));
+    text += e ? label(*e) : "v" + std::to_string(abs(lit));
+  }
+  return text;
+}
