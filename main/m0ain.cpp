@@ -53,27 +53,26 @@ void Vorbix::read_input(const char* root) {
 }
 
 void initialize_cube_vects(const DNF& clauses, DNF& neg_occs, DNF& pos_occs) {
-  // Counted first, then filled, so each family of lists is laid out flat in one pass; the
-  // lists come out in ascending clause order as a per-literal append would give them.
+  // Counted first, then filled back to front, so each family of lists is laid out flat and
+  // the lists come out in ascending clause order as a per-literal append would give them.
+  // The two signs of a variable have neighbouring counters (2(v-1) for v, 2(v-1)+1 for -v),
+  // which keeps the random accesses of both passes within one array.
   size_t nv = neg_occs.size();
   assert(pos_occs.size() == nv);
-  std::vector<size_t> neg_start(nv + 1, 0), pos_start(nv + 1, 0);
+  auto code = [](int l) { return 2 * (size_t)(std::abs(l) - 1) + (l < 0); };
+  std::vector<size_t> cursor(2 * nv, 0);
   for (LITS cls : clauses)
-    for (int l : cls) (l < 0 ? neg_start[-l] : pos_start[l])++;
+    for (int l : cls) cursor[code(l)]++;
+  std::vector<size_t> neg_start(nv + 1, 0), pos_start(nv + 1, 0);
   for (size_t v = 0; v < nv; v++) {
-    neg_start[v + 1] += neg_start[v];
-    pos_start[v + 1] += pos_start[v];
+    pos_start[v + 1] = pos_start[v] + cursor[2 * v];
+    neg_start[v + 1] = neg_start[v] + cursor[2 * v + 1];
+    cursor[2 * v] = pos_start[v + 1];
+    cursor[2 * v + 1] = neg_start[v + 1];
   }
   std::vector<int> neg_items(neg_start[nv]), pos_items(pos_start[nv]);
-  std::vector<size_t> neg_fill(neg_start.begin(), neg_start.end() - 1);
-  std::vector<size_t> pos_fill(pos_start.begin(), pos_start.end() - 1);
-  for (size_t i = 0; i < clauses.size(); i++)
-    for (int l : clauses[i]) {
-      if (l < 0)
-        neg_items[neg_fill[-l - 1]++] = (int)i;
-      else
-        pos_items[pos_fill[l - 1]++] = (int)i;
-    }
+  for (size_t i = clauses.size(); i-- > 0;)
+    for (int l : clauses[i]) (l < 0 ? neg_items : pos_items)[--cursor[code(l)]] = (int)i;
   neg_occs = DNF(std::move(neg_items), std::move(neg_start));
   pos_occs = DNF(std::move(pos_items), std::move(pos_start));
 }

@@ -5,16 +5,15 @@
 
 #include <cstdio>
 
+uint64_t phase_ticks[(int)Phase::Count];
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 // The start of the process, near enough: static objects are set up before main.
 const Clock::time_point process_start = Clock::now();
-
-double phase_secs[(int)Phase::Count];  // elapsed seconds in each phase
-
-double secs(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+const uint64_t process_start_ticks = phase_clock();
 
 // The CPU time of the process so far, user and system, in seconds.
 double cpu_secs() {
@@ -25,17 +24,14 @@ double cpu_secs() {
 
 }  // namespace
 
-PhaseScope::PhaseScope(Phase p) : phase_(p), start_(Clock::now()) {}
-
-PhaseScope::~PhaseScope() { phase_secs[(int)phase_] += secs(Clock::now() - start_); }
-
 void print_phase_times() {
   double cpu = cpu_secs();
-  double elapsed = secs(Clock::now() - process_start);
-  double scale = elapsed > 0 ? cpu / elapsed : 0;
+  double elapsed = std::chrono::duration<double>(Clock::now() - process_start).count();
+  uint64_t ticks = phase_clock() - process_start_ticks;
+  double scale = ticks > 0 && elapsed > 0 ? cpu / (double)ticks : 0;  // CPU seconds per tick
   double part[(int)Phase::Count];
   double other = cpu;
-  for (int i = 0; i < (int)Phase::Count; i++) other -= part[i] = phase_secs[i] * scale;
+  for (int i = 0; i < (int)Phase::Count; i++) other -= part[i] = (double)phase_ticks[i] * scale;
   fprintf(stderr,
           "phase times: setup %.3f s, local solvers %.3f s, solver calls %.3f s, other %.3f s, total %.3f s"
           " (CPU time; elapsed %.3f s)\n",

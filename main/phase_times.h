@@ -2,16 +2,22 @@
 // configured with -DVORBIX_PHASE_TIMES=ON; in every other build timed() is a plain call and
 // no timing code is left in the program.
 //
-// A phase's scopes are timed by the monotonic clock, whose reading costs tens of nanoseconds,
-// where reading a CPU-time clock is a system call that can cost microseconds (too much around
-// solver calls that themselves take microseconds), and which, once a CPU limit is set, only
-// advances at scheduler ticks. At the end the elapsed times are scaled by the process's CPU
-// time over its elapsed time, so the figures add up to the CPU time; time the process spends
-// waiting for a processor is spread over its phases in proportion.
+// A phase's scopes are timed by the processor's time-stamp counter (on x86; elsewhere by the
+// monotonic clock), which takes nanoseconds to read, where reading a CPU-time clock is a
+// system call that can take microseconds (too much around solver calls that themselves take
+// microseconds) and, once a CPU limit is set, only advances at scheduler ticks. At the end
+// each phase gets the share of the process's CPU time that its ticks are of the ticks of the
+// whole run, so that the figures add up to the CPU time; time the process spends waiting for
+// a processor is spread over its phases in proportion.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <utility>
+
+#if defined(VORBIX_PHASE_TIMES) && defined(__x86_64__)
+#include <x86intrin.h>
+#endif
 
 enum class Phase {
   Setup,         // reading the input files and setting up the record and the global solver
@@ -21,17 +27,27 @@ enum class Phase {
 };
 
 #ifdef VORBIX_PHASE_TIMES
-// Adds the CPU time of its lifetime to a phase. Scopes of one phase must not nest.
+// The phase clock: counter ticks (or monotonic nanoseconds), and the ticks of each phase.
+inline uint64_t phase_clock() {
+#ifdef __x86_64__
+  return __rdtsc();
+#else
+  return (uint64_t)std::chrono::steady_clock::now().time_since_epoch().count();
+#endif
+}
+extern uint64_t phase_ticks[(int)Phase::Count];
+
+// Adds the ticks of its lifetime to a phase. Scopes of one phase must not nest.
 class PhaseScope {
  public:
-  explicit PhaseScope(Phase p);
-  ~PhaseScope();
+  explicit PhaseScope(Phase p) : phase_(p), start_(phase_clock()) {}
+  ~PhaseScope() { phase_ticks[(int)phase_] += phase_clock() - start_; }
   PhaseScope(const PhaseScope&) = delete;
   PhaseScope& operator=(const PhaseScope&) = delete;
 
  private:
   Phase phase_;
-  std::chrono::steady_clock::time_point start_;
+  uint64_t start_;
 };
 
 // Writes the time of each phase, the rest of the process's CPU time and the total on

@@ -54,6 +54,38 @@ TEST(Setup, OccurrenceListsAscendingAcrossManyClauses) {
   EXPECT_EQ(dnf_text(vx.neg_occs), "[0 2][2]");
 }
 
+// The lists equal those of a plain per-literal append, for a formula of many variables, with
+// repeated variables inside clauses too.
+TEST(Setup, OccurrenceListsAsPerLiteralAppend) {
+  const int nv = 10000;
+  uint64_t state = 12345;
+  auto next = [&state](uint64_t n) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return (state >> 33) % n;
+  };
+  DNF clauses;
+  for (int i = 0; i < 30000; i++) {
+    CLAUSE c;
+    for (int k = (int)next(5); k >= 0; k--) {
+      int v = 1 + (int)next(nv);
+      c.push_back(next(2) ? v : -v);
+    }
+    clauses.push_back(c);
+  }
+  std::vector<std::vector<int>> neg(nv), pos(nv);
+  for (size_t i = 0; i < clauses.size(); i++)
+    for (int l : clauses[i]) (l < 0 ? neg[-l - 1] : pos[l - 1]).push_back((int)i);
+  DNF neg_occs(std::vector<int>(), std::vector<size_t>(nv + 1, 0));
+  DNF pos_occs(std::vector<int>(), std::vector<size_t>(nv + 1, 0));
+  initialize_cube_vects(clauses, neg_occs, pos_occs);
+  ASSERT_EQ(neg_occs.size(), (size_t)nv);
+  ASSERT_EQ(pos_occs.size(), (size_t)nv);
+  for (int v = 0; v < nv; v++) {
+    ASSERT_EQ(CLAUSE(neg_occs[v].begin(), neg_occs[v].end()), neg[v]) << -(v + 1);
+    ASSERT_EQ(CLAUSE(pos_occs[v].begin(), pos_occs[v].end()), pos[v]) << v + 1;
+  }
+}
+
 TEST(Setup, NoVariables) {
   Vorbix vx;
   load_problem(vx, "p cnf 0 0\n", "", "");
