@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -146,6 +147,9 @@ void set_process_limit(float time_limit) {
 }
 
 [[noreturn]] void run(int argc, char** argv) {
+  // Past a file-size limit a write then fails with EFBIG, which the writer reports, instead
+  // of the signal ending the run silently with a partial solution file.
+  signal(SIGXFSZ, SIG_IGN);
   Vorbix vx;
   if (argc == 1) {
     print_usage();

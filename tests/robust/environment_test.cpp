@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -175,6 +177,45 @@ void write_hard_problem(const TempDir& dir) {
   for (int v = 1; v <= nfree; v++) free_vars += std::to_string(v) + " ";
   for (int i = 0; i < ntargets; i++) targets += std::to_string(i) + " ";
   write_problem(dir, "r", cnf, free_vars, targets);
+}
+
+// Standard output that takes nothing: the report is lost, so the run must not pass for a
+// success, and standard error says why; a fault's own status stays as it was.
+TEST(EnvironmentFaults, ReportOnFullDevice) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  for (const Case& c : {Case{{"r"}, 1}, Case{{}, 1}, Case{{"r", "x"}, 100}}) {
+    TempDir dir;
+    write_problem(dir, "r", kCnf, "1 2", "0 1");
+    RunResult r = run_vorbix(c.args, dir.path(), [] { dup2(open("/dev/full", O_WRONLY), 1); });
+    EXPECT_EQ(r.status, c.status) << c.args.size();
+    EXPECT_EQ(r.err, "vorbix: cannot write standard output: No space left on device\n");
+  }
+}
+
+// A file-size limit between the report's size and the solution's: the write fails and is
+// reported like any other write fault, rather than the signal ending the run in the middle
+// of the file. The formula is (y_i | x) for 60 free y_i with the target (-x), whose solution
+// is the 60 units y_i, about 300 bytes.
+TEST(EnvironmentFaults, ResultPastFileSizeLimit) {
+  const int n = 60;
+  std::string cnf = "p cnf " + std::to_string(n + 1) + " " + std::to_string(n + 1) + "\n", free_vars;
+  for (int v = 1; v <= n; v++) {
+    cnf += std::to_string(v) + " " + std::to_string(n + 1) + " 0\n";
+    free_vars += std::to_string(v) + " ";
+  }
+  cnf += std::to_string(-(n + 1)) + " 0\n";
+  TempDir dir;
+  write_problem(dir, "r", cnf, free_vars, std::to_string(n));
+  RunResult r = run_vorbix({"r"}, dir.path(), [] {
+    rlimit fsize{200, 200};  // standard output is captured in a file too
+    setrlimit(RLIMIT_FSIZE, &fsize);
+  });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(ends_with(r.out, "\ncannot write file r.res.cnf: File too large\n")) << r.out;
+  EXPECT_EQ(r.out.find("successful termination"), std::string::npos);
 }
 
 // The tool's own limit: the proof stops at one second, the solution so far is written as a
