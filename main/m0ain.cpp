@@ -53,29 +53,44 @@ void Vorbix::read_input(const char* root) {
   read_numbers((std::string(root) + ".clauses").c_str(), target_inds);
 }
 
-void initialize_cube_vects(const DNF& clauses, DNF& neg_occs, DNF& pos_occs) {
-  // Counted first, then filled back to front, so each family of lists is laid out flat and
-  // the lists come out in ascending clause order as a per-literal append would give them.
-  // The two signs of a variable have neighbouring counters (2(v-1) for v, 2(v-1)+1 for -v),
-  // which keeps the random accesses of both passes within one array.
+namespace {
+
+// The counting and filling of initialize_cube_vects, with counters of type Count, which
+// must hold the number of literals of the formula: 32 bits halve the array that both passes
+// hit at random.
+template <typename Count>
+void fill_occs(const DNF& clauses, DNF& neg_occs, DNF& pos_occs) {
   size_t nv = neg_occs.size();
-  assert(pos_occs.size() == nv);
   auto code = [](int l) { return 2 * (size_t)(std::abs(l) - 1) + (l < 0); };
-  std::vector<size_t> cursor(2 * nv, 0);
+  std::vector<Count> cursor(2 * nv, 0);
   for (LITS cls : clauses)
     for (int l : cls) cursor[code(l)]++;
   std::vector<size_t> neg_start(nv + 1, 0), pos_start(nv + 1, 0);
   for (size_t v = 0; v < nv; v++) {
     pos_start[v + 1] = pos_start[v] + cursor[2 * v];
     neg_start[v + 1] = neg_start[v] + cursor[2 * v + 1];
-    cursor[2 * v] = pos_start[v + 1];
-    cursor[2 * v + 1] = neg_start[v + 1];
+    cursor[2 * v] = (Count)pos_start[v + 1];
+    cursor[2 * v + 1] = (Count)neg_start[v + 1];
   }
   std::vector<int> neg_items(neg_start[nv]), pos_items(pos_start[nv]);
   for (size_t i = clauses.size(); i-- > 0;)
     for (int l : clauses[i]) (l < 0 ? neg_items : pos_items)[--cursor[code(l)]] = (int)i;
   neg_occs = DNF(std::move(neg_items), std::move(neg_start));
   pos_occs = DNF(std::move(pos_items), std::move(pos_start));
+}
+
+}  // namespace
+
+void initialize_cube_vects(const DNF& clauses, DNF& neg_occs, DNF& pos_occs) {
+  // Counted first, then filled back to front, so each family of lists is laid out flat and
+  // the lists come out in ascending clause order as a per-literal append would give them.
+  // The two signs of a variable have neighbouring counters (2(v-1) for v, 2(v-1)+1 for -v),
+  // which keeps the random accesses of both passes within one array.
+  assert(pos_occs.size() == neg_occs.size());
+  if (clauses.num_items() <= UINT32_MAX)
+    fill_occs<uint32_t>(clauses, neg_occs, pos_occs);
+  else
+    fill_occs<size_t>(clauses, neg_occs, pos_occs);
 }
 
 void Vorbix::init() {
