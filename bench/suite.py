@@ -16,21 +16,22 @@ def random_cnf(variables, clauses, free, targets, seed, *extra):
 
 SUITE = [
     ("rand-40-100", random_cnf(40, 100, 0.5, 20, 3), []),           # 0.1 s
-    ("s400-k5", circuit("s400", 5), []),                            # 0.15 s
-    ("rand-150-600", random_cnf(150, 600, 0.2, 10, 7), []),         # 0.3 s
+    ("s400-k5", circuit("s400", 5), []),                            # 0.1 s
+    ("rand-150-600", random_cnf(150, 600, 0.2, 10, 7), []),         # 0.2 s
     ("s382-k8", circuit("s382", 8), []),                            # 0.4 s
-    ("s298-k10", circuit("s298", 10), []),                          # 0.5 s
-    ("s526-k8", circuit("s526", 8), []),                            # 0.6 s
+    ("s298-k10", circuit("s298", 10), []),                          # 0.3 s
+    ("s526-k8", circuit("s526", 8), []),                            # 0.5 s
     ("rand-70-200-e3000", random_cnf(70, 200, 0.5, 20, 6), ["e3000"]),  # stops at 3000 clauses
-    ("s953-k8-t10", circuit("s953", 8, "--targets", "10", "--seed", "1"), []),  # 0.7 s
-    ("s344-k3", circuit("s344", 3), []),                            # 0.9 s
-    ("s1494-k8", circuit("s1494", 8), []),                          # 0.8 s
-    ("s1488-k12", circuit("s1488", 12), []),                        # 1.8 s
-    ("rand-70-200", random_cnf(70, 200, 0.5, 20, 6), []),           # 1.9 s
-    ("s713-k4", circuit("s713", 4), []),                            # 2.3 s
-    ("s953-k8", circuit("s953", 8), []),                            # 2.5 s
-    ("s641-k5", circuit("s641", 5), []),                            # 6 s
+    ("s953-k8-t10", circuit("s953", 8, "--targets", "10", "--seed", "1"), []),  # 0.6 s
+    ("s344-k3", circuit("s344", 3), []),                            # 0.5 s
+    ("s1494-k8", circuit("s1494", 8), []),                          # 0.6 s
+    ("s1488-k12", circuit("s1488", 12), []),                        # 1.3 s
+    ("rand-70-200", random_cnf(70, 200, 0.5, 20, 6), []),           # 1.5 s
+    ("s713-k4", circuit("s713", 4), []),                            # 1.8 s
+    ("s953-k8", circuit("s953", 8), []),                            # 1.7 s
+    ("s641-k5", circuit("s641", 5), []),                            # 4 s
     ("s1238-k2", circuit("s1238", 2), []),                          # 8 s
-    ("s1196-k5", circuit("s1196", 5), []),                          # 18 s
-    ("s1423-k2", circuit("s1423", 2), []),                          # 40 s
+    ("s1196-k5", circuit("s1196", 5), []),                          # 16 s
+    ("s1423-k2", circuit("s1423", 2), []),                          # 24 s
+    ("s344-k26", circuit("s344", 26), []),                          # 55 s
 ]
