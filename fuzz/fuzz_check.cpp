@@ -13,11 +13,6 @@ const long long kMaxNumber = 1000;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  init_harness();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!numbers_within(data, size, kMaxNumber)) return -1;
   static const std::string root = scratch_file("root");

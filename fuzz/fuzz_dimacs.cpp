@@ -23,11 +23,6 @@ void check_clauses(const DNF& clauses, int num_vars) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  init_harness();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // No bound on the numbers: the reader's memory grows with the file, not with the counts.
   static const std::string path = scratch_file("root.cnf");

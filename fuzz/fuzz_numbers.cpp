@@ -29,11 +29,6 @@ CLAUSE expected_numbers(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  init_harness();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = scratch_file("root.txt");
   std::string_view text((const char*)data, size);

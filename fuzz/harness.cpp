@@ -36,10 +36,13 @@ struct ScratchDir {
 
 }  // namespace
 
-void init_harness() {
+// libFuzzer's set-up hook, shared by every target: quit throws QuitCalled instead of ending
+// the process, and fail keeps a way to report.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   set_quit_handler(throw_quit);
   int fd = dup(2);
   if (fd >= 0) report_fd = fd;
+  return 0;
 }
 
 std::string scratch_file(const std::string& name) {

@@ -8,15 +8,11 @@
 #include <string>
 #include <string_view>
 
-// Thrown by the quit handler that install_quit_handler sets: the run ended through quit with
-// this status, a normal outcome for a fuzz input.
+// Thrown by the quit handler that the harness's LLVMFuzzerInitialize sets: the run ended
+// through quit with this status, a normal outcome for a fuzz input.
 struct QuitCalled {
   int status;
 };
-
-// Called once, from LLVMFuzzerInitialize: makes quit throw QuitCalled instead of ending the
-// process, and keeps a way for fail to report.
-void init_harness();
 
 // The path of name inside a directory that belongs to this process alone; the directory is
 // made on first use and removed with its contents when the process ends.

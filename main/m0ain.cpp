@@ -55,9 +55,11 @@ void Vorbix::read_input(const char* root) {
 
 namespace {
 
-// The counting and filling of initialize_cube_vects, with counters of type Count, which
-// must hold the number of literals of the formula: 32 bits halve the array that both passes
-// hit at random.
+// Counts the occurrences first, then fills the lists back to front, so each family of lists
+// is laid out flat and the lists come out in ascending clause order as a per-literal append
+// would give them. The two signs of a variable have neighbouring counters (2(v-1) for v,
+// 2(v-1)+1 for -v), which keeps the random accesses of both passes within one array. Count
+// must hold the number of literals of the formula: 32 bits halve that array.
 template <typename Count>
 void fill_occs(const DNF& clauses, DNF& neg_occs, DNF& pos_occs) {
   size_t nv = neg_occs.size();
@@ -82,10 +84,6 @@ void fill_occs(const DNF& clauses, DNF& neg_occs, DNF& pos_occs) {
 }  // namespace
 
 void initialize_cube_vects(const DNF& clauses, DNF& neg_occs, DNF& pos_occs) {
-  // Counted first, then filled back to front, so each family of lists is laid out flat and
-  // the lists come out in ascending clause order as a per-literal append would give them.
-  // The two signs of a variable have neighbouring counters (2(v-1) for v, 2(v-1)+1 for -v),
-  // which keeps the random accesses of both passes within one array.
   assert(pos_occs.size() == neg_occs.size());
   if (clauses.num_items() <= UINT32_MAX)
     fill_occs<uint32_t>(clauses, neg_occs, pos_occs);
