@@ -204,7 +204,7 @@ nlohmann::ordered_json run_stats(const Vorbix& vx, const CommandLine& cl, const 
       {"version", vorbix_version()},
       {"minisat", minisat_version()},
       {"root", cl.root},
-      {"engine", "points"},
+      {"engine", cl.engine},
       {"limits",
        {{"max_clauses", known(cl.max_new_clauses > 0, cl.max_new_clauses)},
         // The limit is held in single precision: t0.1 shows as 0.1, not 0.10000000149011612.
