@@ -259,6 +259,57 @@ TEST(Stops, NoOlderResultAfterAKill) {
   EXPECT_EQ(read_file(dir.file("r.res.cnf")), kOlderResult);
 }
 
+// The pigeonhole formula of 12 pigeons and 11 holes (variables 1 to 132) with the target (133)
+// over the free variable 133: the first solve, of the local solver under -133, is a refutation
+// of the pigeonhole formula, which takes MiniSat far longer than a minute.
+void write_pigeonhole_problem(const TempDir& dir) {
+  const int pigeons = 12, holes = 11;
+  auto var = [](int p, int h) { return p * holes + h + 1; };
+  std::string clauses = "133 0\n";
+  int n = 1;
+  for (int p = 0; p < pigeons; p++, n++) {
+    for (int h = 0; h < holes; h++) clauses += std::to_string(var(p, h)) + " ";
+    clauses += "0\n";
+  }
+  for (int h = 0; h < holes; h++)
+    for (int p = 0; p < pigeons; p++)
+      for (int q = p + 1; q < pigeons; q++, n++)
+        clauses += std::to_string(-var(p, h)) + " " + std::to_string(-var(q, h)) + " 0\n";
+  write_problem(dir, "r", "p cnf 133 " + std::to_string(n) + "\n" + clauses, "133", "0");
+}
+
+// A stop interrupts the solve in progress, through the solver's own interrupt: the run ends
+// long before the solve would, and its answer is not used (no point is counted, nothing is
+// derived).
+TEST(Stops, InterruptsTheSolveInProgress) {
+  for (int sig : {SIGINT, 0}) {
+    TempDir dir;
+    write_pigeonhole_problem(dir);
+    int status;
+    std::string out;
+    {
+      Background run({"r", "--progress=0.000001", "--stats=r.json"}, dir, -1, [sig] {
+        rlimit cpu{1, 60};  // for the CPU-limit case: SIGXCPU after one second
+        if (sig == 0) setrlimit(RLIMIT_CPU, &cpu);
+      });
+      if (sig != 0) {
+        ASSERT_TRUE(run.wait_for_progress()) << run.err();
+        run.signal(sig);
+      }
+      status = run.wait();
+      out = run.out();
+    }
+    EXPECT_EQ(status, 1) << sig;
+    EXPECT_EQ(out.rfind("#removable boundary points 0\n#unremovable boundary points 0\ntotal time is ", 0), 0u) << out;
+    EXPECT_TRUE(ends_with(out, "\nnot finished\n")) << out;
+    EXPECT_EQ(read_file(dir.file("r.res.cnf")), "p cnf 133 0\n");
+    nlohmann::json stats = nlohmann::json::parse(read_file(dir.file("r.json")));
+    EXPECT_EQ(stats["stopped_by"], sig ? "SIGINT" : "SIGXCPU");
+    EXPECT_EQ(stats["solver_calls"], 1);
+    EXPECT_EQ(stats["targets_done"], 0);
+  }
+}
+
 // The tool's own limit: the proof stops at one second, the solution so far is written as a
 // whole CNF file, and the verdict says the run did not finish.
 TEST(Stops, OwnTimeLimit) {
