@@ -1,20 +1,10 @@
 #include "engine/progress.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 
-namespace {
-
-// User and system CPU time of the process, in seconds.
-double process_cpu() {
-  rusage ru;
-  getrusage(RUSAGE_SELF, &ru);
-  return (double)(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (double)(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-}  // namespace
+#include "main/stats.h"
 
 Progress::Progress() : enabled_(isatty(STDERR_FILENO) == 1) {
   // The first line waits a moment: a run that ends at once draws nothing.
@@ -24,7 +14,7 @@ Progress::Progress() : enabled_(isatty(STDERR_FILENO) == 1) {
 void Progress::log_every(double cpu_secs) {
   enabled_ = true;
   log_secs_ = cpu_secs;
-  next_cpu_ = process_cpu() + cpu_secs;
+  next_cpu_ = process_cpu_seconds() + cpu_secs;
   next_ = std::chrono::steady_clock::now();
 }
 
@@ -34,7 +24,7 @@ void Progress::due(std::chrono::steady_clock::time_point now, int targets_done, 
   if (log_secs_ > 0) {
     // One thread's CPU time grows no faster than the wall clock, so the CPU time (a system
     // call) need not be read again before the wall clock has gone the CPU time still to go.
-    double cpu = process_cpu();
+    double cpu = process_cpu_seconds();
     if (cpu < next_cpu_) {
       next_ = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                         std::chrono::duration<double>(next_cpu_ - cpu));
@@ -48,11 +38,8 @@ void Progress::due(std::chrono::steady_clock::time_point now, int targets_done, 
     return;
   }
   next_ = now + std::chrono::milliseconds(250);
-  rusage ru;
-  getrusage(RUSAGE_SELF, &ru);
-  double cpu = (double)ru.ru_utime.tv_sec + (double)ru.ru_utime.tv_usec / 1000000;
   fputs("\r\033[K", stderr);
-  fprintf(stderr, fields, targets_done, targets_total, num_rem, num_unrem, sol_size, cpu);
+  fprintf(stderr, fields, targets_done, targets_total, num_rem, num_unrem, sol_size, process_cpu_seconds());
   fflush(stderr);
   shown_ = true;
 }
