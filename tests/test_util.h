@@ -38,7 +38,7 @@ RunResult run_program(const std::vector<std::string>& argv, const std::string& c
                       const std::function<void()>& before_exec = nullptr);
 
 // Runs body in a forked child whose standard output and error are captured (its standard
-// input is /dev/null); the child's status is what body passes to exit (or quit), 0 if it
+// input is /dev/null); the child's status is what body passes to exit, 0 if it
 // returns.
 RunResult run_in_child(const std::function<void()>& body);
 
