@@ -87,10 +87,10 @@ class Background {
     }
   }
 
-  // Waits, for at most a minute, until cond holds; false when the run ended first (or never met
-  // it).
+  // Waits until cond holds; false when the run ended first, or after five minutes (a bound for
+  // a broken run only: a busy machine may give a run a small share of a processor).
   bool wait_until(const std::function<bool()>& cond) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (std::chrono::steady_clock::now() < deadline) {
       if (cond()) return true;
       if (reap(WNOHANG)) return false;
@@ -103,8 +103,8 @@ class Background {
     return wait_until([this] { return read_file(err_).find('\n') != std::string::npos; });
   }
   void signal(int sig) { kill(pid_, sig); }
-  // The exit status, or 128 + the signal that ended it; -1 when it is still running after a
-  // minute (then it is killed).
+  // The exit status, or 128 + the signal that ended it; -1 when it is still running after five
+  // minutes (then it is killed).
   int wait() {
     if (!wait_until([] { return false; }) && status_ < 0) signal(SIGKILL), reap(0);
     return status_;
@@ -280,31 +280,42 @@ void write_pigeonhole_problem(const TempDir& dir) {
 
 // A stop interrupts the solve in progress, through the solver's own interrupt: the run ends
 // long before the solve would, and its answer is not used (no point is counted, nothing is
-// derived).
+// derived). Stopped by SIGINT; by a soft CPU limit of one second set from outside; and by the
+// limit that t0.5 sets at 10 seconds, which the engine's own check between solver calls cannot
+// enforce during this one solve.
 TEST(Stops, InterruptsTheSolveInProgress) {
-  for (int sig : {SIGINT, 0}) {
+  struct Case {
+    std::vector<std::string> args;
+    int sig;                 // sent after the first progress line; 0: none
+    rlim_t cpu_limit;        // set from outside; 0: none
+    const char* stopped_by;
+  };
+  for (const Case& c : {Case{{}, SIGINT, 0, "SIGINT"}, Case{{}, 0, 1, "SIGXCPU"}, Case{{"t0.5"}, 0, 0, "SIGXCPU"}}) {
     TempDir dir;
     write_pigeonhole_problem(dir);
+    std::vector<std::string> args{"r", "--progress=0.000001", "--stats=r.json"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
     int status;
     std::string out;
     {
-      Background run({"r", "--progress=0.000001", "--stats=r.json"}, dir, -1, [sig] {
-        rlimit cpu{1, 60};  // for the CPU-limit case: SIGXCPU after one second
-        if (sig == 0) setrlimit(RLIMIT_CPU, &cpu);
+      rlim_t limit = c.cpu_limit;
+      Background run(args, dir, -1, [limit] {
+        rlimit cpu{limit, 60};
+        if (limit > 0) setrlimit(RLIMIT_CPU, &cpu);
       });
-      if (sig != 0) {
+      if (c.sig != 0) {
         ASSERT_TRUE(run.wait_for_progress()) << run.err();
-        run.signal(sig);
+        run.signal(c.sig);
       }
       status = run.wait();
       out = run.out();
     }
-    EXPECT_EQ(status, 1) << sig;
+    EXPECT_EQ(status, 1) << c.stopped_by;
     EXPECT_EQ(out.rfind("#removable boundary points 0\n#unremovable boundary points 0\ntotal time is ", 0), 0u) << out;
     EXPECT_TRUE(ends_with(out, "\nnot finished\n")) << out;
     EXPECT_EQ(read_file(dir.file("r.res.cnf")), "p cnf 133 0\n");
     nlohmann::json stats = nlohmann::json::parse(read_file(dir.file("r.json")));
-    EXPECT_EQ(stats["stopped_by"], sig ? "SIGINT" : "SIGXCPU");
+    EXPECT_EQ(stats["stopped_by"], c.stopped_by);
     EXPECT_EQ(stats["solver_calls"], 1);
     EXPECT_EQ(stats["targets_done"], 0);
   }
