@@ -1,0 +1,116 @@
+"""`run`: runs the jobs of a batch that have no result yet, with GNU parallel on this machine
+(or on several, through parallel's --sshlogin), or as a Slurm array job."""
+import os
+import shlex
+import subprocess
+import sys
+import time
+
+from vorbix_batch import tools as toolbox
+from vorbix_batch.batchdir import RUNNING, Batch, write_json
+from vorbix_batch.progress import Progress
+
+# The script of one task of a Slurm array job: the job of the task's index in jobs.txt.
+SLURM_TASK = """#!/bin/sh
+# One task of a vorbix-batch array job: vorbix-batch job BATCHDIR --index TASK.
+exec "$1" job "$2" --index "$SLURM_ARRAY_TASK_ID"
+"""
+
+
+class RunError(Exception):
+    pass
+
+
+def index_ranges(indices):
+    """Sorted indices as Slurm's array list, such as "0-3,5,7-9"."""
+    parts, start = [], None
+    for i, value in enumerate(indices):
+        if start is None:
+            start = value
+        if i + 1 == len(indices) or indices[i + 1] != value + 1:
+            parts.append(str(start) if start == value else "%d-%d" % (start, value))
+            start = None
+    return ",".join(parts)
+
+
+def run_parallel(batch, script, jobs, hosts):
+    """Runs every job of jobs.txt through GNU parallel. Its job log lets a later run skip the
+    jobs that ended with a result (--resume-failed starts the others again); a job that has a
+    result skips itself as well."""
+    command = " ".join(shlex.quote(a) for a in (script, "job", batch.path)) + " {}"
+    argv = ["parallel", "--will-cite", "--jobs", str(jobs), "--joblog", os.path.join(batch.path, "parallel.joblog"),
+            "--resume-failed", "-a", batch.jobs_file]
+    if hosts:
+        argv += ["--sshlogin", hosts]
+    argv.append(command)
+    try:
+        done = subprocess.run(argv, stdin=subprocess.DEVNULL)
+    except FileNotFoundError:
+        raise RunError("cannot run GNU parallel (the Debian package parallel)")
+    return done.returncode
+
+
+def slurm_finished(job_id):
+    """Whether no task of the Slurm job is pending or running any more."""
+    done = subprocess.run(["squeue", "--noheader", "--jobs", job_id, "--format=%i"], capture_output=True, text=True)
+    if done.returncode != 0:
+        if "Invalid job id" in done.stderr:
+            return True
+        raise RunError("squeue: %s" % done.stderr.strip())
+    return not done.stdout.strip()
+
+
+def run_slurm(batch, script, names, todo, jobs):
+    """Submits the jobs without a result as one array job and waits for it to end. Each task
+    writes its Slurm output to BATCHDIR/slurm/JOBID_TASK.out."""
+    folder = os.path.join(batch.path, "slurm")
+    os.makedirs(folder, exist_ok=True)
+    task = os.path.join(folder, "task.sh")
+    with open(task, "w") as f:
+        f.write(SLURM_TASK)
+    os.chmod(task, 0o755)
+    position = {name: i for i, name in enumerate(names)}
+    array = index_ranges([position[name] for name in todo]) + ("%%%d" % jobs if jobs else "")
+    argv = ["sbatch", "--parsable", "--job-name=vorbix-batch", "--array=" + array, "--output=%A_%a.out",
+            "--ntasks=1", "--cpus-per-task=1", task, script, batch.path]
+    try:
+        done = subprocess.run(argv, cwd=folder, capture_output=True, text=True, stdin=subprocess.DEVNULL)
+    except FileNotFoundError:
+        raise RunError("cannot run sbatch (the Debian package slurm-client)")
+    if done.returncode != 0:
+        raise RunError("sbatch: %s" % done.stderr.strip())
+    job_id = done.stdout.strip().split(";")[0]
+    with open(os.path.join(folder, "submitted"), "a") as f:
+        f.write(job_id + "\n")
+    print("submitted Slurm job %s (%d tasks); waiting for it (Ctrl-C stops the waiting, not the job)"
+          % (job_id, len(todo)), flush=True)
+    try:
+        while not slurm_finished(job_id):
+            time.sleep(2)
+    except KeyboardInterrupt:
+        raise RunError("stopped waiting; Slurm job %s goes on (scancel %s stops it)" % (job_id, job_id))
+    return 0
+
+
+def run(batch_path, script, jobs=None, hosts=None, slurm=False):
+    """Runs the batch's jobs that have no result; returns 0 when every job has one."""
+    batch = Batch(batch_path)
+    names = batch.job_names()
+    write_json(batch.tools_file, toolbox.for_run(os.path.dirname(script)))
+    for name in names:  # markers of jobs that an earlier run left behind when it was stopped
+        if not batch.has_result(name) and batch.is_running(name):
+            os.remove(os.path.join(batch.job_dir(name), RUNNING))
+    todo = [name for name in names if not batch.has_result(name)]
+    if not todo:
+        print("all %d jobs have a result" % len(names))
+        return 0
+    print("%d of %d jobs to run" % (len(todo), len(names)), flush=True)
+    with Progress(batch, names):
+        if slurm:
+            run_slurm(batch, script, names, todo, jobs)
+        else:
+            run_parallel(batch, script, jobs or os.cpu_count() or 1, hosts)
+    missing = [name for name in names if not batch.has_result(name)]
+    for name in missing:
+        print("no result: %s" % name, file=sys.stderr)
+    return 1 if missing else 0
