@@ -1,5 +1,6 @@
 """`run`: runs the jobs of a batch that have no result yet, with GNU parallel on this machine
-(or on several, through parallel's --sshlogin), or as a Slurm array job."""
+(or on several, through parallel's --sshlogin), or as a Slurm array job. A job's result file
+tells that it is done, whichever way it ran, so a stopped batch is run again the same way."""
 import os
 import shlex
 import subprocess
@@ -33,13 +34,15 @@ def index_ranges(indices):
     return ",".join(parts)
 
 
-def run_parallel(batch, script, jobs, hosts):
-    """Runs every job of jobs.txt through GNU parallel. Its job log lets a later run skip the
-    jobs that ended with a result (--resume-failed starts the others again); a job that has a
-    result skips itself as well."""
+def run_parallel(batch, script, todo, jobs, hosts):
+    """Runs the jobs of todo through GNU parallel; its job log gathers the runs of every
+    `run` (the result files, not the log, tell which jobs are done)."""
+    todo_file = os.path.join(batch.path, "todo.txt")
+    with open(todo_file, "w") as f:
+        f.write("".join(name + "\n" for name in todo))
     command = " ".join(shlex.quote(a) for a in (script, "job", batch.path)) + " {}"
-    argv = ["parallel", "--will-cite", "--jobs", str(jobs), "--joblog", os.path.join(batch.path, "parallel.joblog"),
-            "--resume-failed", "-a", batch.jobs_file]
+    argv = ["parallel", "--will-cite", "--jobs", str(jobs), "--joblog", "+" + os.path.join(batch.path, "parallel.joblog"),
+            "-a", todo_file]
     if hosts:
         argv += ["--sshlogin", hosts]
     argv.append(command)
@@ -109,7 +112,7 @@ def run(batch_path, script, jobs=None, hosts=None, slurm=False):
         if slurm:
             run_slurm(batch, script, names, todo, jobs)
         else:
-            run_parallel(batch, script, jobs or os.cpu_count() or 1, hosts)
+            run_parallel(batch, script, todo, jobs or os.cpu_count() or 1, hosts)
     missing = [name for name in names if not batch.has_result(name)]
     for name in missing:
         print("no result: %s" % name, file=sys.stderr)
