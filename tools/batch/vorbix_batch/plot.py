@@ -63,7 +63,8 @@ def plot(rows, png):
         if pairs:
             script.append("set multiplot layout 1,2")
         script += ["set title 'Problems finished against CPU time'", "set xlabel 'problems finished'",
-                   "set ylabel 'CPU seconds'", "set xrange [0:*]", "plot " + ", ".join(lines)]
+                   "set ylabel 'CPU seconds'", "set xrange [0:*]", "set yrange [%g:*]" % (SMALLEST / 2),
+                   "plot " + ", ".join(lines)]
         if pairs:
             data = os.path.join(tmp, "scatter.dat")
             with open(data, "w") as f:
