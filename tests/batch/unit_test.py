@@ -105,8 +105,8 @@ class OutcomeTest(unittest.TestCase):
 
     def test_report_lines(self):
         cases = [  # status, stdout, stderr -> verdict, message
-            (0, REPORT := OutcomeTest.REPORT + "successful termination\n", "", "finished", None),
-            (1, REPORT.replace("successful termination", "not finished"), "", "not finished", None),
+            (0, self.REPORT + "successful termination\n", "", "finished", None),
+            (1, self.REPORT + "not finished\n", "", "not finished", None),
             (1, "cannot open file x.cnf\n", "", "fault", "cannot open file x.cnf"),
             (100, "wrong parameter --stats=x\n", "", "fault", "wrong parameter --stats=x"),
             (0, "successful termination\nextra\n", "", "fault", "extra"),
@@ -116,7 +116,7 @@ class OutcomeTest(unittest.TestCase):
             with self.subTest(status=status, out=out):
                 got = outcome.vorbix_outcome(status, out, err, "/nonexistent/stats.json")
                 self.assertEqual((got["verdict"], got["message"], got["stats"]), (verdict, message, "report"))
-        got = outcome.vorbix_outcome(0, REPORT, "", "/nonexistent")
+        got = outcome.vorbix_outcome(0, self.REPORT + "successful termination\n", "", "/nonexistent")
         self.assertEqual((got["removable_points"], got["unremovable_points"], got["cpu_time"]), (4, 3, 0.25))
 
     def test_the_json_wins_when_there_is_one(self):

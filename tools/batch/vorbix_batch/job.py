@@ -91,7 +91,7 @@ def remove(folder, names):
             pass
 
 
-def run_job(batch, tools, job, folder):
+def run_job(tools, job, folder):
     """Runs the job's programs and returns its result."""
     runner = Runner(folder, tools["time"])
     result = {"job": job["name"], "problem": job["problem"], "engine": job["engine"], "limits": job["limits"],
@@ -134,7 +134,7 @@ def job_verb(batch_path, name, index):
     with open(os.path.join(folder, RUNNING), "w") as f:
         f.write("%s %s\n" % (socket.gethostname(), now()))
     try:
-        write_json(os.path.join(folder, RESULT), run_job(batch, tools, job, folder))
+        write_json(os.path.join(folder, RESULT), run_job(tools, job, folder))
         return 0
     except Stopped as e:
         return 128 + e.signum

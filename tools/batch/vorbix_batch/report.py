@@ -4,7 +4,7 @@ import csv
 import os
 import sys
 
-from vorbix_batch.batchdir import RESULT, Batch, read_json
+from vorbix_batch.batchdir import RESULT, read_json
 
 COLUMNS = ("job", "problem", "engine", "e", "t", "verdict", "stopped_by", "exit_status", "cpu_s", "report_cpu_s",
            "wall_s", "memory_mb", "removable", "unremovable", "solution_clauses", "targets_total", "targets_done",
