@@ -132,6 +132,14 @@ class ParallelBatchTest(unittest.TestCase):
         with open(png, "rb") as f:
             self.assertEqual(f.read(4), b"\x89PNG")
 
+    def test_each_passes_over_latches_without_a_reset_value(self):
+        # shift.aag's latches reset to 0, to 1, and not at all.
+        text = 'circuits = ["%s/tests/aig/data/shift.aag"]\ntargets = "each"\n' % SOURCE
+        done = vorbix_batch("plan", write_manifest(self.dir, text), self.batch)
+        self.assertIn("latch 2 has no reset value, so no job", done.stdout)
+        self.assertEqual([n.split("-", 1)[1] for n in Batch(self.batch).job_names()],
+                         ["shift.aag-k1-latches-0-points", "shift.aag-k1-latches-1-points"])
+
     def test_plan_refuses_a_folder_in_use(self):
         vorbix_batch("plan", write_manifest(self.dir), self.batch)
         done = vorbix_batch("plan", write_manifest(self.dir), self.batch, check=False)

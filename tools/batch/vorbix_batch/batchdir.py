@@ -17,6 +17,10 @@ RESULT = "result.json"  # written last, by a job that ran to its end
 RUNNING = "running"     # present while a job runs
 
 
+class BatchError(Exception):
+    """A fault of the batch that vorbix-batch reports with its message."""
+
+
 def safe_part(text):
     """text fit to stand in a file name: every character other than a letter, a digit, '.',
     '_' and '-' becomes '_', and leading dots and dashes are dropped."""

@@ -4,10 +4,7 @@ import argparse
 import os
 import sys
 
-from vorbix_batch import job, plan, plot, report, run
-from vorbix_batch.batchdir import Batch
-from vorbix_batch.manifest import ManifestError
-from vorbix_batch.tools import ToolError
+from vorbix_batch.batchdir import Batch, BatchError
 
 DESCRIPTION = """Batches of vorbix problems on one machine or many.
 
@@ -47,6 +44,7 @@ def parser():
 
 
 def report_verb(args):
+    from vorbix_batch import plot, report
     rows = report.rows(Batch(args.batchdir))
     report.markdown(rows)
     print()
@@ -66,7 +64,9 @@ def main(argv, script):
     ap = parser()
     args = ap.parse_args(argv)
     try:
+        # Each verb imports what it needs: `job` runs once per job and starts faster so.
         if args.verb == "plan":
+            from vorbix_batch import plan
             plan.plan(args.manifest, args.batchdir, os.path.dirname(script))
             return 0
         if args.verb == "run":
@@ -74,13 +74,15 @@ def main(argv, script):
                 ap.error("--jobs wants 1 or more")
             if args.slurm and args.hosts:
                 ap.error("--hosts and --slurm exclude each other")
+            from vorbix_batch import run
             return run.run(args.batchdir, script, args.jobs, args.hosts, args.slurm)
         if args.verb == "report":
             return report_verb(args)
         if (args.name is None) == (args.index is None):
             ap.error("job takes a job name or --index")
+        from vorbix_batch import job
         return job.job_verb(args.batchdir, args.name, args.index)
-    except (ManifestError, plan.PlanError, run.RunError, plot.PlotError, ToolError, ValueError, OSError) as e:
+    except (BatchError, ValueError, OSError) as e:
         print("vorbix-batch: %s" % e, file=sys.stderr)
         return 1
     except KeyboardInterrupt:

@@ -20,12 +20,14 @@ import os
 import re
 import tomllib
 
+from vorbix_batch.batchdir import BatchError
+
 KEYS = ("circuits", "problems", "frames", "targets", "engines", "limits")
 ENGINE_NAME = re.compile(r"[a-z][a-z0-9_-]*\Z")
 DEFAULT_ENGINE = "points"
 
 
-class ManifestError(Exception):
+class ManifestError(BatchError):
     pass
 
 

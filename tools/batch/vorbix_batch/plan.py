@@ -6,11 +6,11 @@ import subprocess
 import tempfile
 
 from vorbix_batch import manifest
-from vorbix_batch.batchdir import ROOT, Batch, safe_part, write_json
+from vorbix_batch.batchdir import ROOT, Batch, BatchError, safe_part, write_json
 from vorbix_batch.tools import find
 
 
-class PlanError(Exception):
+class PlanError(BatchError):
     pass
 
 

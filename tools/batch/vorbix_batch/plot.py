@@ -5,11 +5,13 @@ import os
 import subprocess
 import tempfile
 
+from vorbix_batch.batchdir import BatchError
+
 # CPU times are drawn on a logarithmic scale, so a run that took no measurable time is put here.
 SMALLEST = 0.01
 
 
-class PlotError(Exception):
+class PlotError(BatchError):
     pass
 
 

@@ -8,7 +8,7 @@ import sys
 import time
 
 from vorbix_batch import tools as toolbox
-from vorbix_batch.batchdir import RUNNING, Batch, write_json
+from vorbix_batch.batchdir import RUNNING, Batch, BatchError, write_json
 from vorbix_batch.progress import Progress
 
 # The script of one task of a Slurm array job: the job of the task's index in jobs.txt.
@@ -18,7 +18,7 @@ exec "$1" job "$2" --index "$SLURM_ARRAY_TASK_ID"
 """
 
 
-class RunError(Exception):
+class RunError(BatchError):
     pass
 
 

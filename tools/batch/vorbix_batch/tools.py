@@ -3,8 +3,10 @@ import os
 import shutil
 import subprocess
 
+from vorbix_batch.batchdir import BatchError
 
-class ToolError(Exception):
+
+class ToolError(BatchError):
     pass
 
 
