@@ -51,6 +51,8 @@ class Runner:
             self.child = subprocess.Popen([self.time_bin, "-f", TIME_FORMAT, "-o", files[".time"], "--"] + argv,
                                           cwd=self.folder, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
                                           start_new_session=True)
+            if self.stopped_by:  # a signal that came while the child was being started
+                os.killpg(self.child.pid, self.stopped_by)
             status = self.child.wait()
             self.child = None
         if self.stopped_by:
