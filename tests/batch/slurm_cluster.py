@@ -1,12 +1,14 @@
-"""A one-node Slurm cluster on this machine for the tests: munged with a key and socket of its
-own, slurmctld and slurmd, configured for localhost in a temporary folder, and stopped again
-however the test ends. The daemons die with the test process as well (PR_SET_PDEATHSIG)."""
+"""A one-node Slurm cluster on this machine: munged with a key and socket of its own,
+slurmctld and slurmd, configured for localhost in a folder of the caller's, and stopped again
+however the caller ends (the daemons die with it: PR_SET_PDEATHSIG). The tests use it; run as
+a script (as root), it keeps a cluster up until Ctrl-C, for trying `vorbix-batch run --slurm`."""
 import ctypes
 import os
 import shutil
 import signal
 import socket
 import subprocess
+import sys
 import time
 
 PR_SET_PDEATHSIG = 1
@@ -160,3 +162,33 @@ class Cluster:
     def logs(self):
         return "".join("--- %s\n%s" % (n, tail(os.path.join(self.dir, n))) for n in
                        ("slurmctld.log", "slurmd.log", os.path.join("munge", "munged.log")))
+
+
+def main(argv):
+    """Keeps a cluster up in FOLDER until Ctrl-C or SIGTERM, for trying `run --slurm` by hand."""
+    if len(argv) != 2:
+        print("usage: %s FOLDER   (as root)" % argv[0], file=sys.stderr)
+        return 2
+    folder = os.path.abspath(argv[1])
+    os.makedirs(folder, exist_ok=True)
+    cluster = Cluster(folder)
+    try:
+        env = cluster.up()
+    except ClusterUnavailable as e:
+        print("the one-node Slurm cluster cannot start here: %s" % e, file=sys.stderr)
+        return 1
+    signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(0))
+    print("one-node Slurm cluster up; in another shell: export SLURM_CONF=%s" % env["SLURM_CONF"], flush=True)
+    print("Ctrl-C stops it", flush=True)
+    try:
+        while True:
+            signal.pause()
+    except KeyboardInterrupt:
+        pass
+    finally:
+        cluster.down()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
