@@ -156,20 +156,26 @@ def result(name, problem, engine, verdict, cpu):
 
 class ReportTest(unittest.TestCase):
     def test_rows_summary_and_both_plots(self):
+        # p1 and p2 ran with both engines; on p3 the points run failed, so it has no pair.
         rows = [report.row("j0", result("j0", "p1", "points", "finished", 0.5)),
                 report.row("j1", result("j1", "p1", "subspace", "finished", 0.1)),
                 report.row("j2", result("j2", "p2", "points", "not finished", 10.0)),
                 report.row("j3", result("j3", "p2", "subspace", "finished", 2.0)),
-                report.row("j4", None)]
-        self.assertEqual(report.summary(rows), "5 jobs: 3 finished, 1 no result, 1 not finished; "
-                                               "checks: 4 verified")
-        self.assertEqual(plot.cactus_data(rows, ["points", "subspace"]), {"points": [0.5], "subspace": [0.1, 2.0]})
+                report.row("j4", None),
+                report.row("j5", result("j5", "p3", "points", "fault", 0.01)),
+                report.row("j6", result("j6", "p3", "subspace", "finished", 0.2))]
+        self.assertEqual(report.summary(rows), "7 jobs: 4 finished, 1 fault, 1 no result, 1 not finished; "
+                                               "checks: 6 verified")
+        self.assertEqual(plot.cactus_data(rows, ["points", "subspace"]),
+                         {"points": [0.5], "subspace": [0.1, 0.2, 2.0]})
         self.assertEqual(sorted(plot.scatter_pairs(rows, "points", "subspace")), [(0.5, 0.1), (10.0, 2.0)])
         with tempfile.TemporaryDirectory() as d:
             png = os.path.join(d, "it's.png")  # a quote in the name must reach gnuplot whole
             plot.plot(rows, png)
             with open(png, "rb") as f:
                 self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+            with self.assertRaisesRegex(plot.PlotError, "no run finished"):
+                plot.plot([rows[2], rows[4]], png)
 
 
 if __name__ == "__main__":

@@ -38,26 +38,28 @@ def cactus_data(rows, engines):
 
 
 def scatter_pairs(rows, first, second):
-    """(time of first, time of second) for every problem and limits both engines ran on."""
+    """(time of first, time of second) for every problem and limits both engines came to a
+    verdict on (finished or stopped by a limit; faults are left out)."""
     times = {}
     for r in rows:
-        if r["engine"] in (first, second) and r["cpu_s"] is not None:
+        if r["engine"] in (first, second) and r["verdict"] in ("finished", "not finished"):
             times.setdefault((r["problem"], r["e"], r["t"]), {})[r["engine"]] = seconds(r)
     return [(t[first], t[second]) for t in times.values() if first in t and second in t]
 
 
 def plot(rows, png):
-    engines = engines_of([r for r in rows if r["cpu_s"] is not None])
-    if not engines:
-        raise PlotError("no job has a result to plot")
+    engines = engines_of(rows)
     cactus = cactus_data(rows, engines)
     pairs = scatter_pairs(rows, engines[0], engines[1]) if len(engines) > 1 else []
+    engines = [e for e in engines if cactus[e]]
+    if not engines:
+        raise PlotError("no run finished, so there is nothing to plot")
     with tempfile.TemporaryDirectory() as tmp:
         lines = []
         for i, engine in enumerate(engines):
             data = os.path.join(tmp, "cactus%d.dat" % i)
             with open(data, "w") as f:
-                f.write("".join("%d %.4f\n" % (n + 1, t) for n, t in enumerate(cactus[engine])) or "0 %.4f\n" % SMALLEST)
+                f.write("".join("%d %.4f\n" % (n + 1, t) for n, t in enumerate(cactus[engine])))
             lines.append("%s using 1:2 with linespoints title %s" % (quoted(data), quoted(engine)))
         script = ["set terminal pngcairo size %d,600 noenhanced" % (1400 if pairs else 800),
                   "set output " + quoted(os.path.abspath(png)), "set grid", "set logscale y",

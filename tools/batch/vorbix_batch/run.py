@@ -112,7 +112,7 @@ def run(batch_path, script, jobs=None, hosts=None, slurm=False):
         if slurm:
             run_slurm(batch, script, names, todo, jobs)
         else:
-            run_parallel(batch, script, todo, jobs or os.cpu_count() or 1, hosts)
+            run_parallel(batch, script, todo, jobs or len(os.sched_getaffinity(0)), hosts)
     missing = [name for name in names if not batch.has_result(name)]
     for name in missing:
         print("no result: %s" % name, file=sys.stderr)
