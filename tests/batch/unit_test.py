@@ -1,6 +1,7 @@
 """Manifests, job names, the reading of report lines and the plots, without running jobs."""
 import json
 import os
+import subprocess
 import tempfile
 import unittest
 
@@ -8,6 +9,7 @@ import batch_util
 from batch_util import SOURCE
 from vorbix_batch import manifest, outcome, plan, plot, report
 from vorbix_batch.batchdir import Batch, safe_part
+from vorbix_batch import run
 from vorbix_batch.run import index_ranges
 
 S27 = SOURCE + "/tests/check/circuits/s27.bench"
@@ -98,6 +100,21 @@ class NamesTest(unittest.TestCase):
     def test_index_ranges(self):
         self.assertEqual(index_ranges([0, 1, 2, 3, 5, 7, 8, 9]), "0-3,5,7-9")
         self.assertEqual(index_ranges([4]), "4")
+
+    def test_slurm_arrays_keep_their_indices_below_the_span(self):
+        self.assertEqual(run.arrays([0, 1, 2, 999, 1000, 1001, 2500], 4),
+                         [(0, "0-2,999%4"), (1000, "0-1%4"), (2000, "500%4")])
+        self.assertEqual(run.arrays([3], None), [(0, "3")])
+        with tempfile.TemporaryDirectory() as d:  # the task script adds the offset
+            task, echo = os.path.join(d, "task.sh"), os.path.join(d, "echo")
+            with open(task, "w") as f:
+                f.write(run.SLURM_TASK)
+            with open(echo, "w") as f:
+                f.write('#!/bin/sh\necho "$@"\n')
+            os.chmod(echo, 0o755)
+            done = subprocess.run(["sh", task, echo, "/b d", "2000"], env={"SLURM_ARRAY_TASK_ID": "500"},
+                                  capture_output=True, text=True)
+            self.assertEqual(done.stdout, "job /b d --index 2500\n")
 
 
 class OutcomeTest(unittest.TestCase):
