@@ -10,12 +10,19 @@ bool Vorbix::vorbix() {
   targets_total = (int)target_clauses.size();
   bool finished = true;
   while (!target_clauses.empty()) {
+    // A request between two proofs stops before the next local solver is built.
+    if (stop.requested()) {
+      stopped = Stopped::Request;
+      finished = false;
+      break;
+    }
     CLAUSE targ(target_clauses.back().begin(), target_clauses.back().end());
     target_clauses.pop_back();
     if (!prove_red(targ)) {
       finished = false;
       break;
     }
+    targets_done++;
   }
   progress.erase();
   return finished;
@@ -53,8 +60,20 @@ bool Vorbix::check_time() {
   return true;
 }
 
+// Solves slvr under assumps, unless a stop was requested; a request meanwhile interrupts the
+// solve. The answer means nothing once stop.requested() is true, which the caller asks first.
+bool Vorbix::solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps) {
+  bool sat = false;
+  if (stop.begin_solve(slvr)) {
+    solver_calls++;
+    sat = timed(Phase::SolverCalls, [&] { return slvr->solve(assumps); });
+  }
+  stop.end_solve();
+  return sat;
+}
+
 // Proves the target clause redundant by eliminating its boundary points one by one with a
-// local solver; false when a limit stopped the proof.
+// local solver; false when a limit or a stop request stopped the proof (see stopped).
 bool Vorbix::prove_red(LITS targ) {
   std::unique_ptr<Minisat::Solver, ReleaseSolver> lslvr(timed(Phase::LocalSolvers, [&] {
     Minisat::Solver* s = init_sat_solver(num_vars);
@@ -70,12 +89,25 @@ bool Vorbix::prove_red(LITS targ) {
   CLAUSE new_cls;
   for (;;) {
     progress.tick(targets_done, targets_total, num_rem_pnts, num_unrem_pnts, num_new_clauses);
-    if (!check_time()) return false;
-    if (!timed(Phase::SolverCalls, [&] { return lslvr->solve(neg_targ); })) return true;
+    if (!check_time()) {
+      stopped = Stopped::TimeLimit;
+      return false;
+    }
+    bool point = solve(lslvr.get(), neg_targ);
+    if (stop.requested()) {
+      stopped = Stopped::Request;
+      return false;
+    }
+    if (!point) return true;
 
     assumps.clear();
     new_cls.clear();
-    if (removable_bnd_pnt(assumps, lslvr.get())) {
+    bool removable = removable_bnd_pnt(assumps, lslvr.get());
+    if (stop.requested()) {
+      stopped = Stopped::Request;
+      return false;
+    }
+    if (removable) {
       num_rem_pnts++;
       gen_impl_cls(new_cls, assumps);
       timed(Phase::SolverCalls, [&] {
@@ -84,7 +116,10 @@ bool Vorbix::prove_red(LITS targ) {
       });
       new_clauses.push_back(new_cls);
       num_new_clauses++;
-      if (max_new_clauses > 0 && num_new_clauses >= max_new_clauses) return false;
+      if (max_new_clauses > 0 && num_new_clauses >= max_new_clauses) {
+        stopped = Stopped::SolutionSize;
+        return false;
+      }
       if (new_cls.empty()) return true;
     } else {
       num_unrem_pnts++;
@@ -97,12 +132,13 @@ bool Vorbix::prove_red(LITS targ) {
 }
 
 // Solves glob_slvr under the free part of the local solver's model (in ascending variable
-// order); true when no model of the formula extends it.
+// order); true when no model of the formula extends it. The answer means nothing once a stop
+// was requested.
 bool Vorbix::removable_bnd_pnt(Minisat::vec<Mlit>& assumps, Minisat::Solver* lslvr) {
   free_part.clear();
   for (int v : free_list) free_part.push_back(is_true(lslvr->model[v - 1]) ? v : -v);
   add_assumps(assumps, free_part);
-  return !timed(Phase::SolverCalls, [&] { return glob_slvr->solve(assumps); });
+  return !solve(glob_slvr, assumps);
 }
 
 void Vorbix::form_sat_assgn(CLAUSE& assgn, Minisat::Solver* slvr) {

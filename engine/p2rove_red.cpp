@@ -1,4 +1,5 @@
 // The implied clause of a removable point and the quantified-literal extension.
+#include "main/fault.h"
 #include "main/vorbix.h"
 
 // Reads the implied clause off glob_slvr's final conflict: the complement of every
@@ -14,7 +15,7 @@ void Vorbix::gen_impl_cls(CLAUSE& impl_cls, Minisat::vec<Mlit>& assumps) {
 
 // Appends to the blocking clause the first literal of the target clause that belongs to a
 // quantified variable and is true in glob_slvr's model. There always is one while the
-// engine works correctly; otherwise the run stops with a dump of what it had.
+// engine works correctly; otherwise a Fault carries a dump of what it had.
 void Vorbix::add_sat_xlit(CLAUSE& blk_cls, LITS targ) {
   for (int c : targ) {
     int v = c < 0 ? -c : c;
@@ -25,11 +26,8 @@ void Vorbix::add_sat_xlit(CLAUSE& blk_cls, LITS targ) {
       return;
     }
   }
-  printf("%s, line %d\n", "p2rove_red", 38);
-  print_symb_cube(blk_cls, true);
-  print_symb_cube(targ, true);
   CLAUSE A;
   form_sat_assgn(A, glob_slvr);
-  print_symb_cube(A, true);
-  quit(1);
+  throw Fault(1, strprintf("%s, line %d\n", "p2rove_red", 38) + symb_cube_text(blk_cls, true) + symb_cube_text(targ, true) +
+                     symb_cube_text(A, true));
 }

@@ -5,17 +5,54 @@
 
 #include <cstdio>
 
+namespace {
+
+// User and system CPU time of the process, in seconds.
+double process_cpu() {
+  rusage ru;
+  getrusage(RUSAGE_SELF, &ru);
+  return (double)(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (double)(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+}  // namespace
+
 Progress::Progress() : enabled_(isatty(STDERR_FILENO) == 1) {
   // The first line waits a moment: a run that ends at once draws nothing.
   next_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
 }
 
-void Progress::draw(int targets_done, int targets_total, int num_rem, int num_unrem, int sol_size) {
+void Progress::log_every(double cpu_secs) {
+  enabled_ = true;
+  log_secs_ = cpu_secs;
+  next_cpu_ = process_cpu() + cpu_secs;
+  next_ = std::chrono::steady_clock::now();
+}
+
+void Progress::due(std::chrono::steady_clock::time_point now, int targets_done, int targets_total, int num_rem,
+                   int num_unrem, int sol_size) {
+  const char* fields = "targets %d/%d  removable %d  unremovable %d  solution %d  cpu %.1f s";
+  if (log_secs_ > 0) {
+    // One thread's CPU time grows no faster than the wall clock, so the CPU time (a system
+    // call) need not be read again before the wall clock has gone the CPU time still to go.
+    double cpu = process_cpu();
+    if (cpu < next_cpu_) {
+      next_ = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(next_cpu_ - cpu));
+      return;
+    }
+    fprintf(stderr, fields, targets_done, targets_total, num_rem, num_unrem, sol_size, cpu);
+    fputc('\n', stderr);
+    fflush(stderr);
+    next_cpu_ += log_secs_;
+    if (next_cpu_ <= cpu) next_cpu_ = cpu + log_secs_;  // a long solve let the time run on
+    return;
+  }
+  next_ = now + std::chrono::milliseconds(250);
   rusage ru;
   getrusage(RUSAGE_SELF, &ru);
   double cpu = (double)ru.ru_utime.tv_sec + (double)ru.ru_utime.tv_usec / 1000000;
-  fprintf(stderr, "\r\033[Ktargets %d/%d  removable %d  unremovable %d  solution %d  cpu %.1f s",
-          targets_done, targets_total, num_rem, num_unrem, sol_size, cpu);
+  fputs("\r\033[K", stderr);
+  fprintf(stderr, fields, targets_done, targets_total, num_rem, num_unrem, sol_size, cpu);
   fflush(stderr);
   shown_ = true;
 }

@@ -1,4 +1,6 @@
-// A one-line status of a long run on standard error, shown only when it is a terminal.
+// The progress of a long run on standard error: a status line redrawn in place while standard
+// error is a terminal, or, once log_every() was called, one line every so many seconds of CPU
+// time whatever standard error is (for batch logs).
 #pragma once
 
 #include <chrono>
@@ -6,21 +8,25 @@
 class Progress {
  public:
   Progress();
-  // Redraws the line when enough time has passed since the last one.
+  // From now on a line of its own every cpu_secs (> 0) seconds of the process's CPU time.
+  void log_every(double cpu_secs);
+  // Shows the state when enough time has passed since the last line.
   void tick(int targets_done, int targets_total, int num_rem, int num_unrem, int sol_size) {
     if (!enabled_) return;
     auto now = std::chrono::steady_clock::now();
     if (now < next_) return;
-    next_ = now + std::chrono::milliseconds(250);
-    draw(targets_done, targets_total, num_rem, num_unrem, sol_size);
+    due(now, targets_done, targets_total, num_rem, num_unrem, sol_size);
   }
-  // Removes the line, if one is shown, so that the report starts on a clean line.
+  // Removes the status line, if one is shown, so that the report starts on a clean line.
   void erase();
 
  private:
-  void draw(int targets_done, int targets_total, int num_rem, int num_unrem, int sol_size);
+  void due(std::chrono::steady_clock::time_point now, int targets_done, int targets_total, int num_rem, int num_unrem,
+           int sol_size);
 
   bool enabled_;
   bool shown_ = false;
-  std::chrono::steady_clock::time_point next_;
+  double log_secs_ = 0;   // > 0: log lines at this CPU-time interval
+  double next_cpu_ = 0;   // the CPU time of the next log line
+  std::chrono::steady_clock::time_point next_;  // no line before this (wall clock)
 };

@@ -1,9 +1,10 @@
 // Fuzz target: vorbix-check's reading and checks on arbitrary files. One input holds
 // root.cnf, root.txt, root.clauses and root.res.cnf (see write_parts). A failed property is
-// a normal outcome here; an input fault must end through quit with status 1.
+// a normal outcome here; an input fault must arrive as a Fault with status 1.
 #include <string>
 
 #include "fuzz/harness.h"
+#include "main/fault.h"
 #include "tools/check/properties.h"
 
 namespace {
@@ -20,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckInput in;
   try {
     in = read_check_input(root);
-  } catch (const QuitCalled& q) {
-    if (q.status != 1) fail("an input fault ended with status " + std::to_string(q.status));
+  } catch (const Fault& q) {
+    if (q.status() != 1) fail("an input fault ended with status " + std::to_string(q.status()));
     return 0;
   }
   check_solution(in, false);

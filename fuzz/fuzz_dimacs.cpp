@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int num_vars = -1;
   try {
     read_dimacs1(fp, path.c_str(), clauses, num_vars);
-  } catch (const QuitCalled& q) {
-    if (q.status != 1) fail("a fault of root.cnf ended with status " + std::to_string(q.status));
+  } catch (const Fault& q) {
+    if (q.status() != 1) fail("a fault of root.cnf ended with status " + std::to_string(q.status()));
     return 0;
   }
   check_clauses(clauses, num_vars);

@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CLAUSE numbers;
   try {
     read_numbers(path.c_str(), numbers);
-  } catch (const QuitCalled& q) {
-    if (q.status != 1) fail("a fault of a list file ended with status " + std::to_string(q.status));
+  } catch (const Fault& q) {
+    if (q.status() != 1) fail("a fault of a list file ended with status " + std::to_string(q.status()));
     return 0;
   }
   if (numbers != expected_numbers(text)) fail("the list read differs from the file's numbers");

@@ -8,6 +8,7 @@
 #include "fuzz/harness.h"
 #include "fuzz/oracle.h"
 #include "main/m0ain.h"
+#include "main/vorbix.h"
 
 namespace {
 
@@ -23,12 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string prog = "vorbix", limit = "e5";
   char* argv[] = {prog.data(), const_cast<char*>(root.c_str()), limit.data(), nullptr};
-  int status = -1;
-  try {
-    vorbix_main(3, argv);
-  } catch (const QuitCalled& q) {
-    status = q.status;
-  }
+  Vorbix vx;
+  int status = vorbix_main(vx, 3, argv);
   if (status != 0 && status != 1) fail("the run ended with status " + std::to_string(status));
   if (access((root + ".res.cnf").c_str(), F_OK) == 0) check_result(root, status == 0);
   return 0;

@@ -7,11 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "main/d0efs.h"
 
 namespace {
-
-[[noreturn]] void throw_quit(int status) { throw QuitCalled{status}; }
 
 // The standard error of the fuzzer as it started, kept for fail: libFuzzer may silence the
 // target's own output later.
@@ -36,10 +33,8 @@ struct ScratchDir {
 
 }  // namespace
 
-// libFuzzer's set-up hook, shared by every target: quit throws QuitCalled instead of ending
-// the process, and fail keeps a way to report.
+// libFuzzer's set-up hook, shared by every target: fail keeps a way to report.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  set_quit_handler(throw_quit);
   int fd = dup(2);
   if (fd >= 0) report_fd = fd;
   return 0;

@@ -1,5 +1,6 @@
-// What the fuzz targets share: ends of a run turned into an exception, a private scratch
-// directory, and the bound on the numbers of an input.
+// What the fuzz targets share: a private scratch directory, a way to report a broken property,
+// and the bound on the numbers of an input. (A fault of the code under test arrives as a Fault,
+// main/fault.h, a normal outcome for a fuzz input.)
 #pragma once
 
 #include <cstddef>
@@ -7,12 +8,6 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-
-// Thrown by the quit handler that the harness's LLVMFuzzerInitialize sets: the run ended
-// through quit with this status, a normal outcome for a fuzz input.
-struct QuitCalled {
-  int status;
-};
 
 // The path of name inside a directory that belongs to this process alone; the directory is
 // made on first use and removed with its contents when the process ends.

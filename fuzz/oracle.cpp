@@ -1,6 +1,7 @@
 #include "fuzz/oracle.h"
 
 #include "fuzz/harness.h"
+#include "main/fault.h"
 #include "tools/check/properties.h"
 
 namespace {
@@ -29,7 +30,7 @@ void check_result(const std::string& root, bool finished) {
   CheckInput in;
   try {
     in = read_check_input(root);
-  } catch (const QuitCalled&) {
+  } catch (const Fault&) {
     fail("the problem and its solution file do not read back");
   }
   std::string res = root + ".res.cnf";

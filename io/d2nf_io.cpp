@@ -34,22 +34,14 @@ bool parse_int(std::string_view s, size_t& i, long long& val, bool& out_of_range
   return true;
 }
 
-[[noreturn]] void wrong_format(const std::string& line) {
-  printf("wrong format ");
-  fwrite(line.data(), 1, line.size(), stdout);
-  printf("\n");
-  fflush(stdout);
-  quit(1);
-}
+[[noreturn]] void wrong_format(const std::string& line) { throw Fault(1, "wrong format " + line + "\n"); }
 
 [[noreturn]] void out_of_range(const char* fname, int line_no, std::string_view text) {
-  fprintf(stderr, "%s, line %d: %.*s is outside the 32-bit integer range\n", fname, line_no, (int)text.size(), text.data());
-  quit(1);
+  throw Fault(1, "", strprintf("%s, line %d: %.*s is outside the 32-bit integer range\n", fname, line_no, (int)text.size(), text.data()));
 }
 
 [[noreturn]] void read_failed(const char* fname, int err) {
-  fprintf(stderr, "cannot read %s: %s\n", fname, strerror(err));
-  quit(1);
+  throw Fault(1, "", strprintf("cannot read %s: %s\n", fname, strerror(err)));
 }
 
 // Reads one line whole, its line end included; false when nothing could be read.
@@ -69,8 +61,7 @@ void read_header(Scanner& sc, const char* fname, int& line_no, int& nvars, int& 
   for (;;) {
     if (!read_line(sc, line)) {
       if (sc.error()) read_failed(fname, sc.error());
-      printf("eof is encountered\n");
-      quit(1);
+      throw Fault(1, "eof is encountered\n");
     }
     line_no++;
     if (line[0] != 'c') break;
@@ -126,8 +117,7 @@ class ClauseReader {
     }
     if (sc_.error()) read_failed(fname_, sc_.error());
     if (pending_) {
-      fprintf(stderr, "%s: the last clause is not ended by 0\n", fname_);
-      quit(1);
+      throw Fault(1, "", strprintf("%s: the last clause is not ended by 0\n", fname_));
     }
   }
 
@@ -169,8 +159,7 @@ class ClauseReader {
     size_t i = 0;
     bool too_big = false;
     if (!parse_int(tok, i, val, too_big) || i != tok.size()) {
-      fprintf(stderr, "%s, line %d: \"%.*s\" is not an integer\n", fname_, line_no_, (int)tok.size(), tok.data());
-      quit(1);
+      throw Fault(1, "", strprintf("%s, line %d: \"%.*s\" is not an integer\n", fname_, line_no_, (int)tok.size(), tok.data()));
     }
     if (too_big) out_of_range(fname_, line_no_, tok);
     take_value((int)val);
@@ -220,8 +209,7 @@ class ClauseReader {
     }
     if (m == s) return;  // a repeat
     if (v > nvars_) {
-      fprintf(stderr, "variable number (%d) exceeds the declared number of variables (%d)\n", v, nvars_);
-      quit(1);
+      throw Fault(1, "", strprintf("variable number (%d) exceeds the declared number of variables (%d)\n", v, nvars_));
     }
     clauses_.push_item(l);
     LITS open = clauses_.open_items();
@@ -271,8 +259,7 @@ void read_dimacs1(FILE* fp, const char* fname, DNF& clauses, int& num_vars) {
   ClauseReader(sc, fname, line_no + 1, nvars, clauses).read_all();
   stream.reset();
   if (clauses.size() > (size_t)ncubes) {
-    fprintf(stderr, "the seen number of cubes (%d) exceeds the declared number of cubes (%d)\n", (int)clauses.size(), ncubes);
-    quit(1);
+    throw Fault(1, "", strprintf("the seen number of cubes (%d) exceeds the declared number of cubes (%d)\n", (int)clauses.size(), ncubes));
   }
   num_vars = nvars;
 }

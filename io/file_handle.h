@@ -8,6 +8,6 @@ struct FileCloser {
   void operator()(FILE* fp) const { fclose(fp); }
 };
 
-// A reader holds its stream in one of these, so that a fault which leaves through a quit
-// handler that throws (as under a fuzzing harness) does not leak the stream.
+// A reader holds its stream in one of these, so that a fault, which leaves the reader as an
+// exception, does not leak the stream.
 using FileHandle = std::unique_ptr<FILE, FileCloser>;

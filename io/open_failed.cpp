@@ -4,10 +4,7 @@
 
 #include "io/io.h"
 
-void open_failed(const char* fname) {
-  int err = errno;
-  printf("cannot open file %s\n", fname);
-  fflush(stdout);
-  fprintf(stderr, "cannot open %s: %s\n", fname, strerror(err));
-  quit(1);
+void open_failed(const char* fname, int err) {
+  if (err == 0) err = errno;
+  throw Fault(1, strprintf("cannot open file %s\n", fname), strprintf("cannot open %s: %s\n", fname, strerror(err)));
 }

@@ -1,50 +1,39 @@
 // The result writer and the literal printers.
-#include <cerrno>
 #include <cstring>
 
+#include "io/atomic_file.h"
 #include "io/io.h"
 #include "main/vorbix.h"
 
-namespace {
-
-[[noreturn]] void write_failed(const char* fname, int err) {
-  printf("cannot write file %s: %s\n", fname, strerror(err));
-  fflush(stdout);
-  quit(1);
-}
-
-}  // namespace
-
 void print_dnf(const DNF& clauses, const char* fname, int num_vars) {
-  FILE* fp = fopen(fname, "w");
-  if (fp == nullptr) open_failed(fname);
+  AtomicFile file(fname);
+  FILE* fp = file.stream();
   fprintf(fp, "p cnf %d %d\n", num_vars, (int)clauses.size());
   for (LITS cls : clauses) {
     for (size_t i = 0; i < cls.size(); i++) fprintf(fp, i == 0 ? "%d" : " %d", cls[i]);
     fputs(cls.empty() ? "0\n" : " 0\n", fp);
   }
-  // A write error is sticky on the stream; fflush and fclose report the last ones.
-  errno = 0;
-  bool ok = !ferror(fp) && fflush(fp) == 0;
-  int err = errno;
-  if (fclose(fp) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) write_failed(fname, err ? err : EIO);
+  file.commit();
 }
 
-void Vorbix::print_symb_cube1(FILE* fp, LITS lits, bool line_end) {
+std::string Vorbix::symb_cube_text(LITS lits, bool line_end) const {
+  std::string text;
   for (size_t i = 0; i < lits.size(); i++) {
     int l = lits[i];
     int v = l < 0 ? -l : l;
-    if (i > 0) fputc(' ', fp);
-    if (l < 0) fputc('~', fp);
+    if (i > 0) text += ' ';
+    if (l < 0) text += '~';
     // A variable the record does not know is shown as '?' rather than read out of range.
-    char kind = (v < 1 || (size_t)v > quant_flags.size()) ? '?' : quant_flags[v - 1] ? 'x' : 'y';
-    fprintf(fp, "%c%d", kind, v);
+    text += (v < 1 || (size_t)v > quant_flags.size()) ? '?' : quant_flags[v - 1] ? 'x' : 'y';
+    text += std::to_string(v);
   }
-  if (line_end) fputc('\n', fp);
+  if (line_end) text += '\n';
+  return text;
+}
+
+void Vorbix::print_symb_cube1(FILE* fp, LITS lits, bool line_end) {
+  std::string text = symb_cube_text(lits, line_end);
+  fwrite(text.data(), 1, text.size(), fp);
 }
 
 void Vorbix::print_symb_cube(LITS lits, bool line_end) { print_symb_cube1(stdout, lits, line_end); }

@@ -28,8 +28,7 @@ int convert(const NumberFile& nf) {
   errno = 0;
   long long val = strtoll(nf.tok.c_str(), nullptr, 10);
   if (errno == ERANGE || val > INT_MAX || val < -(long long)INT_MAX) {
-    fprintf(stderr, "%s, line %d: %s is outside the 32-bit integer range\n", nf.name, nf.line, nf.tok.c_str());
-    quit(1);
+    throw Fault(1, "", strprintf("%s, line %d: %s is outside the 32-bit integer range\n", nf.name, nf.line, nf.tok.c_str()));
   }
   return (int)val;
 }
@@ -45,8 +44,7 @@ int read_number(NumberFile& nf, int& number) {
     int c = getc(nf.fp);
     if (c == EOF) {
       if (ferror(nf.fp)) {
-        fprintf(stderr, "cannot read %s: %s\n", nf.name, strerror(errno));
-        quit(1);
+        throw Fault(1, "", strprintf("cannot read %s: %s\n", nf.name, strerror(errno)));
       }
       if (nf.tok.empty()) return 0;
       number = convert(nf);
@@ -58,11 +56,8 @@ int read_number(NumberFile& nf, int& number) {
       return nf.tok.empty() ? 2 : 1;
     }
     if (!is_token_char(c)) {
-      if (c >= 0x20 && c < 0x7f)
-        fprintf(stderr, "%s, line %d: unexpected character '%c'\n", nf.name, nf.line, c);
-      else
-        fprintf(stderr, "%s, line %d: unexpected character 0x%02x\n", nf.name, nf.line, c);
-      quit(1);
+      if (c >= 0x20 && c < 0x7f) throw Fault(1, "", strprintf("%s, line %d: unexpected character '%c'\n", nf.name, nf.line, c));
+      throw Fault(1, "", strprintf("%s, line %d: unexpected character 0x%02x\n", nf.name, nf.line, c));
     }
     nf.tok.push_back((char)c);
   }

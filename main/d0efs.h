@@ -135,12 +135,3 @@ inline int mlit_to_lit(Minisat::Solver* Slvr, Mlit L) {
   int v = Minisat::var(L) + 1;
   return Minisat::sign(L) ? -v : v;
 }
-
-// Ends the process with the given status after flushing standard output and standard error.
-// Every end of a run, and every fatal fault, leaves through here.
-[[noreturn]] void quit(int status);
-
-// A handler that quit calls first; it must not return (it may end the process with a status
-// of its own, or throw to hand control back to a caller, as a fuzzing harness does).
-typedef void (*QuitHandler)(int status);
-void set_quit_handler(QuitHandler handler);

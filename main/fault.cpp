@@ -1,26 +1,37 @@
+#include "main/fault.h"
+
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "main/d0efs.h"
-
-namespace {
-QuitHandler quit_handler = nullptr;
+std::string strprintf(const char* fmt, ...) {
+  va_list ap, again;
+  va_start(ap, fmt);
+  va_copy(again, ap);
+  int n = vsnprintf(nullptr, 0, fmt, ap);
+  va_end(ap);
+  std::string s(n > 0 ? (size_t)n : 0, '\0');
+  if (n > 0) vsnprintf(s.data(), s.size() + 1, fmt, again);
+  va_end(again);
+  return s;
 }
 
-void set_quit_handler(QuitHandler handler) { quit_handler = handler; }
+void print_fault(const Fault& f) {
+  fwrite(f.out().data(), 1, f.out().size(), stdout);
+  fwrite(f.err().data(), 1, f.err().size(), stderr);
+}
 
-// A report that could not be written (standard output on a full disk, say, or closed) is
-// named on standard error, and a run that would have ended with status 0 ends with 1.
-void quit(int status) {
+int finish_output(int status, std::string* lost) {
   errno = 0;
   bool out_ok = fflush(stdout) == 0 && !ferror(stdout);
   if (!out_ok) {
-    fprintf(stderr, "vorbix: cannot write standard output: %s\n", strerror(errno ? errno : EIO));
+    std::string msg = strprintf("cannot write standard output: %s", strerror(errno ? errno : EIO));
+    fprintf(stderr, "vorbix: %s\n", msg.c_str());
     if (status == 0) status = 1;
+    if (lost) *lost = msg;
+    clearerr(stdout);  // for a caller that runs the tool again in the same process
   }
   fflush(stderr);
-  if (quit_handler != nullptr) quit_handler(status);
-  exit(status);
+  return status;
 }

@@ -2,20 +2,24 @@
 #include "main/m0ain.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "io/io.h"
+#include "main/fault.h"
+#include "main/memory_check.h"
+#include "main/options.h"
 #include "main/phase_times.h"
+#include "main/signals.h"
+#include "main/stats.h"
 #include "main/vorbix.h"
 
 void get_runtime(double& usr_time, double& sys_time) {
@@ -35,9 +39,7 @@ void Vorbix::read_input(const char* root) {
   FILE* fp = fopen(fname.c_str(), "r");
   if (fp == nullptr) {
     int err = errno;
-    printf("%s, line %d\n", "m0ain", 130);
-    fprintf(stderr, "cannot open %s: %s\n", fname.c_str(), strerror(err));
-    quit(1);
+    throw Fault(1, strprintf("%s, line %d\n", "m0ain", 130), strprintf("cannot open %s: %s\n", fname.c_str(), strerror(err)));
   }
   read_dimacs1(fp, fname.c_str(), all_clauses, num_vars);
   std::string txt = std::string(root) + ".txt";
@@ -45,10 +47,8 @@ void Vorbix::read_input(const char* root) {
   for (int v : free_vars)
     if (v < 1 || v > num_vars) {
       if (num_vars > 0)
-        fprintf(stderr, "%s: free variable %d is outside the range 1 to %d\n", txt.c_str(), v, num_vars);
-      else
-        fprintf(stderr, "%s: free variable %d, but the formula has no variables\n", txt.c_str(), v);
-      quit(1);
+        throw Fault(1, "", strprintf("%s: free variable %d is outside the range 1 to %d\n", txt.c_str(), v, num_vars));
+      throw Fault(1, "", strprintf("%s: free variable %d, but the formula has no variables\n", txt.c_str(), v));
     }
   read_numbers((std::string(root) + ".clauses").c_str(), target_inds);
 }
@@ -98,12 +98,12 @@ void Vorbix::init() {
     if (quant_flags[v - 1] == 0) free_list.push_back((int)v);
   retained.reset(quant_flags);
 
-  // Which stored clauses are targets; an index that matches no clause has no effect and a
+  // Which stored clauses are targets; a number that matches no clause has no effect and a
   // repeated one counts once. The other clauses are a view of all_clauses, not a copy.
-  for (int i : target_inds)
-    if (i >= 0 && (size_t)i < all_clauses.size()) target_positions.push_back(i);
-  std::sort(target_positions.begin(), target_positions.end());
-  target_positions.erase(std::unique(target_positions.begin(), target_positions.end()), target_positions.end());
+  TargetSelection sel = select_targets(target_inds, all_clauses.size());
+  target_positions = std::move(sel.positions);
+  unmatched_targets = std::move(sel.unmatched);
+  targets_total = (int)target_positions.size();
   size_t targ_lits = 0;
   for (int i : target_positions) targ_lits += all_clauses[i].size();
   target_clauses.reserve(target_positions.size(), targ_lits);
@@ -121,36 +121,17 @@ void Vorbix::init() {
   num_unrem_pnts = 0;
 }
 
+
 namespace {
 
-void print_usage() {
-  printf("vorbix root ['e'num] ['t'val]\n");
-  printf("'e'num   - terminate if the solution contains 'num' clauses or more \n");
-  printf("'t'val   - sets the time limit (in seconds)\n");
-}
-
-// Reads one option into the record: 'e' the solution-size limit, 't' the time limit.
-void parse_option(Vorbix& vx, const char* arg) {
-  if (arg[0] == 'e') {
-    errno = 0;
-    long val = strtol(arg + 1, nullptr, 10);
-    if (errno == ERANGE || val > INT_MAX || val < INT_MIN) {
-      printf("wrong solution size limit %s\n", arg);
-      quit(1);
-    }
-    vx.max_new_clauses = (int)val;
-  } else if (arg[0] == 't') {
-    vx.time_limit = (float)strtod(arg + 1, nullptr);
-    // Not "> 0" alone: a NaN or an infinity is no usable limit either.
-    if (!(vx.time_limit > 0) || !std::isfinite(vx.time_limit)) {
-      printf("wrong time limit %s\n", arg);
-      quit(1);
-    }
-  } else {
-    printf("wrong parameter %s\n", arg);
-    quit(100);
-  }
-}
+// What the statistics need to know of a run beyond the record.
+struct RunEnd {
+  bool inputs_read = false;         // the three files were read
+  bool engine_ran = false;          // the engine's loop was entered
+  std::optional<double> time_line;  // the figure of the "total time is" line
+  std::optional<bool> finished;     // the engine's result
+  std::optional<std::string> fault; // the message of the fault that ended the run
+};
 
 // The process-level CPU limit, ten seconds behind the engine's own check. A limit too
 // large for the library's unsigned seconds is not set; the engine's check still applies.
@@ -159,47 +140,146 @@ void set_process_limit(float time_limit) {
   if (secs < 4294967296.0f) limitTime((uint32_t)secs);
 }
 
-[[noreturn]] void run(int argc, char** argv) {
-  // Past a file-size limit a write then fails with EFBIG, which the writer reports, instead
-  // of the signal ending the run silently with a partial solution file.
-  signal(SIGXFSZ, SIG_IGN);
-  Vorbix vx;
-  if (argc == 1) {
-    print_usage();
-    quit(0);
-  }
-  if (argc > 4) {
-    printf("wrong number of arguments: %d\n", argc);
-    quit(1);
-  }
-  timed(Phase::Setup, [&] { vx.read_input(argv[1]); });
-  for (int i = 2; i < argc; i++) parse_option(vx, argv[i]);
+// Removes the solution of an earlier run, so that a run that dies before writing its own (by
+// SIGKILL, say) leaves no older result that would read as its own.
+void remove_old_result(const std::string& res) {
+  if (unlink(res.c_str()) != 0 && errno != ENOENT)
+    throw Fault(1, "", strprintf("cannot remove %s: %s\n", res.c_str(), strerror(errno)));
+}
+
+// The run proper, after the command line was read: loading, set-up, engine, report, solution.
+int run(Vorbix& vx, const CommandLine& cl, RunEnd& end) {
+  if (cl.count_fault) throw *cl.count_fault;
+  timed(Phase::Setup, [&] { vx.read_input(cl.root.c_str()); });
+  end.inputs_read = true;
+  if (cl.option_fault) throw *cl.option_fault;
+  vx.max_new_clauses = cl.max_new_clauses;
+  vx.time_limit = cl.time_limit;
   if (vx.time_limit > 0) set_process_limit(vx.time_limit);
+  check_memory((cl.root + ".cnf").c_str(), vx.num_vars, vx.all_clauses);
+  std::string res = cl.root + ".res.cnf";
+  remove_old_result(res);
 
   double usr1, sys1, usr2, sys2;
   get_runtime(usr1, sys1);
   timed(Phase::Setup, [&] { vx.init(); });
+  if (cl.progress_secs > 0) vx.progress.log_every(cl.progress_secs);
+  end.engine_ran = true;
   bool finished = vx.vorbix();
+  end.finished = finished;
+  // Past its soft CPU limit the process gets SIGXCPU every CPU second: time to write.
+  if (vx.stopped == Vorbix::Stopped::Request && vx.stop.cause() == SIGXCPU) extend_cpu_limit(10);
   vx.print_stat();
   get_runtime(usr2, sys2);
+  end.time_line = usr2 - usr1;
   printf("total time is %.2f sec.\n", usr2 - usr1);
 
-  print_dnf(vx.new_clauses, (std::string(argv[1]) + ".res.cnf").c_str(), vx.num_vars);
+  print_dnf(vx.new_clauses, res.c_str(), vx.num_vars);
   printf(finished ? "successful termination\n" : "not finished\n");
 #ifdef VORBIX_PHASE_TIMES
   print_phase_times();
 #endif
-  quit(finished ? 0 : 1);
+  return finished ? 0 : 1;
+}
+
+const char* stopped_by(const Vorbix& vx) {
+  switch (vx.stopped) {
+    case Vorbix::Stopped::No: return nullptr;
+    case Vorbix::Stopped::SolutionSize: return "solution size limit";
+    case Vorbix::Stopped::TimeLimit: return "time limit";
+    case Vorbix::Stopped::Request: return signal_name(vx.stop.cause());
+  }
+  return nullptr;
+}
+
+// The statistics of a run that ended with status; figures the run never reached are null.
+nlohmann::ordered_json run_stats(const Vorbix& vx, const CommandLine& cl, const RunEnd& end, int status, double wall) {
+  using json = nlohmann::ordered_json;
+  auto known = [](bool reached, auto value) { return reached ? json(value) : json(nullptr); };
+  json unmatched = json::array();
+  for (const TargetSelection::Unmatched& u : vx.unmatched_targets) unmatched.push_back(u.number);
+  const char* stop = stopped_by(vx);
+  return json{
+      {"tool", "vorbix"},
+      {"version", vorbix_version()},
+      {"minisat", minisat_version()},
+      {"root", cl.root},
+      {"engine", "points"},
+      {"limits",
+       {{"max_clauses", known(cl.max_new_clauses > 0, cl.max_new_clauses)},
+        // The limit is held in single precision: t0.1 shows as 0.1, not 0.10000000149011612.
+        {"time_limit", known(cl.time_limit > 0, strtod(strprintf("%.7g", (double)cl.time_limit).c_str(), nullptr))}}},
+      {"verdict", end.fault ? "fault" : end.finished.value_or(false) ? "finished" : "not finished"},
+      {"stopped_by", stop ? json(stop) : json(nullptr)},
+      {"exit_status", status},
+      {"removable_points", known(end.engine_ran, vx.num_rem_pnts)},
+      {"unremovable_points", known(end.engine_ran, vx.num_unrem_pnts)},
+      {"solution_clauses", known(end.engine_ran, vx.new_clauses.size())},
+      {"targets_total", known(end.engine_ran, vx.targets_total)},
+      {"targets_done", known(end.engine_ran, vx.targets_done)},
+      {"unmatched_targets", end.engine_ran ? unmatched : json(nullptr)},
+      {"solver_calls", known(end.engine_ran, vx.solver_calls)},
+      {"cpu_time", end.time_line ? json(*end.time_line) : json(nullptr)},
+      {"process_cpu_time", process_cpu_seconds()},
+      {"wall_time", wall},
+      {"peak_memory_mb", peak_memory_mb()},
+      {"message", end.fault ? json(*end.fault) : json(nullptr)},
+  };
 }
 
 }  // namespace
 
-void vorbix_main(int argc, char** argv) {
-  try {
-    run(argc, argv);
-  } catch (const std::bad_alloc&) {
-  } catch (const Minisat::OutOfMemoryException&) {
+int vorbix_main(Vorbix& vx, int argc, char** argv) {
+  auto start = std::chrono::steady_clock::now();
+  // Past a file-size limit a write then fails with EFBIG, which the writer reports, instead
+  // of the signal ending the run silently with a partial solution file.
+  signal(SIGXFSZ, SIG_IGN);
+  if (argc < 2) {
+    print_usage();
+    return finish_output(0);
   }
-  fprintf(stderr, "vorbix: out of memory\n");
-  quit(1);
+  CommandLine cl = parse_command_line(argc, argv);
+  if (cl.action == CommandLine::Action::Usage) {
+    print_usage();
+    return finish_output(0);
+  }
+  if (cl.action == CommandLine::Action::Version) {
+    printf("vorbix %s (MiniSat %s)\n", vorbix_version(), minisat_version());
+    return finish_output(0);
+  }
+
+  RunEnd end;
+  int status;
+  {
+    SignalStops signals(vx.stop);
+    try {
+      status = run(vx, cl, end);
+    } catch (const Fault& f) {
+      print_fault(f);
+      status = f.status();
+      end.fault = f.what();
+    } catch (const std::bad_alloc&) {
+      fprintf(stderr, "vorbix: out of memory\n");
+      status = 1;
+      end.fault = "out of memory";
+    } catch (const Minisat::OutOfMemoryException&) {
+      fprintf(stderr, "vorbix: out of memory\n");
+      status = 1;
+      end.fault = "out of memory";
+    }
+    std::string lost;
+    status = finish_output(status, &lost);
+    if (!lost.empty()) end.fault = lost;
+  }
+  if (!cl.stats_path.empty()) {
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    try {
+      write_stats(cl.stats_path, run_stats(vx, cl, end, status, wall));
+    } catch (const Fault& f) {
+      print_fault(f);
+      if (status == 0) status = 1;
+      status = finish_output(status);
+    }
+  }
+  return status;
 }

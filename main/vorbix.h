@@ -6,7 +6,9 @@
 #include "bridge/bridge.h"
 #include "engine/progress.h"
 #include "engine/retained.h"
+#include "engine/stop.h"
 #include "main/d0efs.h"
+#include "main/targets.h"
 
 class Vorbix {
  public:
@@ -28,10 +30,17 @@ class Vorbix {
   int max_new_clauses = -1;
   int num_new_clauses = 0;
 
+  // How a run ended and what it cost, for the statistics.
+  enum class Stopped { No, SolutionSize, TimeLimit, Request };
+  Stopped stopped = Stopped::No;  // why vorbix() returned false; Request: see stop.cause()
+  StopRequest stop;               // set by a signal handler or another thread; see engine/stop.h
+  uint64_t solver_calls = 0;      // solves of every solver, interrupted ones included
+  int targets_done = 0;           // targets proven redundant
+  std::vector<TargetSelection::Unmatched> unmatched_targets;  // numbers of root.clauses init ignored
+
   Vorbix() = default;
   Vorbix(const Vorbix&) = delete;
   Vorbix& operator=(const Vorbix&) = delete;
-  // A run ends through exit, which skips this; it matters to callers that regain control.
   ~Vorbix() { delete glob_slvr; }
 
   // Loading and set-up.
@@ -42,6 +51,7 @@ class Vorbix {
   bool vorbix();
   bool prove_red(LITS targ);
   bool check_time();
+  bool solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps);
 
   // Removable boundary points and implied clauses.
   bool removable_bnd_pnt(Minisat::vec<Mlit>& assumps, Minisat::Solver* lslvr);
@@ -58,7 +68,8 @@ class Vorbix {
   // Quantified-literal extension.
   void add_sat_xlit(CLAUSE& blk_cls, LITS targ);
 
-  // Literal printers.
+  // Literal printers: y for a free variable, x for a quantified one, ~ for a negation.
+  std::string symb_cube_text(LITS lits, bool line_end) const;
   void print_symb_cube1(FILE* fp, LITS lits, bool line_end);
   void print_symb_cube(LITS lits, bool line_end);
 

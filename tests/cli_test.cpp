@@ -5,6 +5,8 @@
 #include <memory>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "io/io.h"
 #include "tests/test_util.h"
 
@@ -13,7 +15,11 @@ namespace {
 const std::string kUsage =
     "vorbix root ['e'num] ['t'val]\n"
     "'e'num   - terminate if the solution contains 'num' clauses or more \n"
-    "'t'val   - sets the time limit (in seconds)\n";
+    "'t'val   - sets the time limit (in seconds)\n"
+    "--stats=FILE        - write the statistics of the run to FILE (a JSON object)\n"
+    "--progress=SECONDS  - print a progress line on standard error every SECONDS of CPU time\n"
+    "vorbix -h | --help     - print this text\n"
+    "vorbix -V | --version  - print the version\n";
 
 std::string report(int rem, int unrem, const std::string& verdict) {
   return "#removable boundary points " + std::to_string(rem) + "\n#unremovable boundary points " +
@@ -78,9 +84,32 @@ TEST(Cli, NoArgumentPrintsUsage) {
   EXPECT_EQ(r.out, kUsage);
 }
 
+// Help and version, only as the sole argument: anywhere else they are a root name or an option.
+TEST(Cli, HelpAndVersion) {
+  for (const char* arg : {"-h", "--help"}) {
+    RunResult r = run_vorbix({arg});
+    EXPECT_EQ(r.status, 0) << arg;
+    EXPECT_EQ(r.out, kUsage) << arg;
+    EXPECT_EQ(r.err, "") << arg;
+  }
+  for (const char* arg : {"-V", "--version"}) {
+    RunResult r = run_vorbix({arg});
+    EXPECT_EQ(r.status, 0) << arg;
+    EXPECT_EQ(r.out, "vorbix " VORBIX_VERSION " (MiniSat " VORBIX_MINISAT_VERSION ")\n") << arg;
+  }
+  TempDir dir;
+  RunResult r = run_vorbix({"--help", "e1"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "cannot open --help.cnf: No such file or directory\n");
+}
+
 TEST(Cli, TooManyArguments) {
   TempDir dir;
   RunResult r = run_vorbix({"a", "b", "c", "d"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "wrong number of arguments: 5\n");
+  // Long options do not count.
+  r = run_vorbix({"a", "--stats=s.json", "b", "--progress=1", "c", "d"}, dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "wrong number of arguments: 5\n");
 }
@@ -122,7 +151,17 @@ INSTANTIATE_TEST_SUITE_P(Table, BadOptions,
                                          BadOption{{"t1e-60"}, "wrong time limit t1e-60\n", 1},
                                          BadOption{{"e5", "t0"}, "wrong time limit t0\n", 1},
                                          BadOption{{"e99999999999"}, "wrong solution size limit e99999999999\n", 1},
-                                         BadOption{{"e-2147483649"}, "wrong solution size limit e-2147483649\n", 1}));
+                                         BadOption{{"e-2147483649"}, "wrong solution size limit e-2147483649\n", 1},
+                                         BadOption{{"--stats"}, "wrong parameter --stats\n", 100},
+                                         BadOption{{"--stats="}, "wrong parameter --stats=\n", 100},
+                                         BadOption{{"--engine=points", "t5"}, "wrong parameter --engine=points\n", 100},
+                                         BadOption{{"--help"}, "wrong parameter --help\n", 100},
+                                         BadOption{{"-h"}, "wrong parameter -h\n", 100},
+                                         BadOption{{"--progress=0"}, "wrong progress interval --progress=0\n", 1},
+                                         BadOption{{"--progress=x"}, "wrong progress interval --progress=x\n", 1},
+                                         BadOption{{"--progress=1s"}, "wrong progress interval --progress=1s\n", 1},
+                                         BadOption{{"--progress=nan"}, "wrong progress interval --progress=nan\n", 1},
+                                         BadOption{{"t0", "--stats=s.json", "x"}, "wrong time limit t0\n", 1}));
 
 const std::string kExampleSolution = "p cnf 12 4\n-2 5 0\n5 0\n2 6 0\n-2 6 0\n";
 
@@ -223,21 +262,146 @@ TEST(Cli, TimeLimitStopsAndWrites) {
   EXPECT_EQ(read_file(dir.file("r.res.cnf")), "p cnf " + std::to_string(n) + " 0\n");
 }
 
-// Running out of memory ends the run with one line and status 1, not an abort.
-TEST(Cli, OutOfMemory) {
+// A header that declares more variables than the process can hold is refused before the set-up
+// allocates anything for them, with the file, the count and the estimate; a formula that fits
+// runs under the same limit as without it.
+TEST(Cli, MemoryEstimate) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "an address-space limit does not mix with the address sanitizer's shadow memory";
 #endif
-  TempDir dir;
-  write_problem(dir, "r", "p cnf 200000000 1\n1 0\n", "1", "0");
-  RunResult r = run_vorbix({"r"}, dir.path(), [] {
+  auto limit = [] {
     rlimit rl{256u << 20, 256u << 20};
     setrlimit(RLIMIT_AS, &rl);
-  });
+  };
+  for (const char* count : {"200000000", "2147483647"}) {
+    TempDir dir;
+    write_problem(dir, "r", std::string("p cnf ") + count + " 1\n1 0\n", "1", "0");
+    RunResult r = run_vorbix({"r", "--stats=s.json"}, dir.path(), limit);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind(std::string("r.cnf: the header declares ") + count + " variables, which need about ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(" GiB of memory; the process can get 0."), std::string::npos) << r.err;
+    EXPECT_FALSE(file_exists(dir.file("r.res.cnf")));
+    nlohmann::json stats = nlohmann::json::parse(read_file(dir.file("s.json")));
+    EXPECT_EQ(stats["verdict"], "fault");
+    EXPECT_EQ(stats["message"], r.err.substr(0, r.err.size() - 1));
+  }
+  Example ex;
+  RunResult r = run_vorbix({"p"}, ex.dir.path(), limit);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(without_time(r.out), report(4, 4, "successful termination\n"));
+}
+
+// The statistics of each way a run can end, against its report: the JSON parses, and its
+// figures are the report's.
+TEST(Stats, EachEnding) {
+  struct Ending {
+    std::vector<std::string> args;  // after the root p
+    std::string verdict;
+    const char* stopped_by;
+    int status;
+    bool engine_ran;
+  };
+  for (const Ending& e : {Ending{{}, "finished", nullptr, 0, true},
+                          Ending{{"e2", "t100"}, "not finished", "solution size limit", 1, true},
+                          Ending{{"x"}, "fault", nullptr, 100, false},
+                          Ending{{"t0"}, "fault", nullptr, 1, false}}) {
+    Example ex;
+    std::vector<std::string> args{"p", "--stats=s.json"};
+    args.insert(args.end(), e.args.begin(), e.args.end());
+    RunResult r = run_vorbix(args, ex.dir.path());
+    ASSERT_EQ(r.status, e.status) << r.out;
+    nlohmann::json j = nlohmann::json::parse(read_file(ex.dir.file("s.json")));
+    std::string name = e.args.empty() ? "plain" : e.args[0];
+    EXPECT_EQ(j["tool"], "vorbix") << name;
+    EXPECT_EQ(j["version"], VORBIX_VERSION) << name;
+    EXPECT_EQ(j["minisat"], VORBIX_MINISAT_VERSION) << name;
+    EXPECT_EQ(j["root"], "p") << name;
+    EXPECT_EQ(j["engine"], "points") << name;
+    EXPECT_EQ(j["verdict"], e.verdict) << name;
+    EXPECT_EQ(j["stopped_by"].is_null(), e.stopped_by == nullptr) << name;
+    if (e.stopped_by) {
+      EXPECT_EQ(j["stopped_by"], e.stopped_by) << name;
+    }
+    EXPECT_EQ(j["exit_status"], e.status) << name;
+    EXPECT_GT(j["wall_time"].get<double>(), 0) << name;
+    EXPECT_GT(j["peak_memory_mb"].get<double>(), 0) << name;
+    EXPECT_GE(j["process_cpu_time"].get<double>(), 0) << name;
+    if (!e.engine_ran) {
+      EXPECT_EQ(j["message"], r.out.substr(0, r.out.size() - 1)) << name;
+      EXPECT_TRUE(j["removable_points"].is_null()) << name;
+      EXPECT_TRUE(j["cpu_time"].is_null()) << name;
+      continue;
+    }
+    EXPECT_TRUE(j["message"].is_null()) << name;
+    int nv = 0;
+    DNF solution = read_cnf(ex.dir.file("p.res.cnf"), nv);
+    EXPECT_EQ(j["solution_clauses"], solution.size()) << name;
+    std::istringstream lines(r.out);
+    std::string line;
+    int rem = -1, unrem = -1;
+    double secs = -1;
+    while (std::getline(lines, line)) {
+      sscanf(line.c_str(), "#removable boundary points %d", &rem);
+      sscanf(line.c_str(), "#unremovable boundary points %d", &unrem);
+      sscanf(line.c_str(), "total time is %lf", &secs);
+    }
+    EXPECT_EQ(j["removable_points"], rem) << name;
+    EXPECT_EQ(j["unremovable_points"], unrem) << name;
+    EXPECT_NEAR(j["cpu_time"].get<double>(), secs, 0.005) << name;
+    EXPECT_EQ(j["targets_total"], 3) << name;
+    EXPECT_EQ(j["targets_done"], e.status == 0 ? 3 : 1) << name;
+    EXPECT_EQ(j["unmatched_targets"], nlohmann::json::array()) << name;
+    EXPECT_GT(j["solver_calls"].get<int>(), rem + unrem) << name;
+    if (e.args.empty()) {
+      EXPECT_TRUE(j["limits"]["max_clauses"].is_null());
+      EXPECT_TRUE(j["limits"]["time_limit"].is_null());
+    } else {
+      EXPECT_EQ(j["limits"]["max_clauses"], 2);
+      EXPECT_EQ(j["limits"]["time_limit"], 100.0);
+    }
+  }
+}
+
+// The solver calls of a run: one solve of the local solver per boundary point plus the last one
+// that finds none, per target, and one of the global solver per point.
+TEST(Stats, SolverCallsAndUnmatchedTargets) {
+  TempDir dir;
+  // As RemovableThenUnremovable of the table above: one removable point, one unremovable one.
+  write_problem(dir, "r", "p cnf 3 3\n-1 2 0\n1 3 0\n-3 0\n", "2", "-4 1 9 1 3");
+  RunResult r = run_vorbix({"r", "--stats=s.json"}, dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");  // vorbix itself says nothing of the unmatched numbers
+  nlohmann::json j = nlohmann::json::parse(read_file(dir.file("s.json")));
+  EXPECT_EQ(j["removable_points"], 1);
+  EXPECT_EQ(j["unremovable_points"], 1);
+  EXPECT_EQ(j["solver_calls"], 3 + 2);
+  EXPECT_EQ(j["targets_total"], 1);
+  EXPECT_EQ(j["unmatched_targets"], nlohmann::json::parse("[-4, 9, 1, 3]"));
+}
+
+// A statistics file that cannot be written is a fault of its own; the report stands.
+TEST(Stats, CannotWrite) {
+  Example ex;
+  RunResult r = run_vorbix({"p", "--stats=gone/s.json"}, ex.dir.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "vorbix: out of memory\n");
-  EXPECT_EQ(r.out, "");
-  EXPECT_FALSE(file_exists(dir.file("r.res.cnf")));
+  EXPECT_NE(r.out.find("successful termination\ncannot open file gone/s.json\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "cannot open gone/s.json: No such file or directory\n");
+}
+
+// --progress prints its lines whether or not standard error is a terminal; without it a run
+// that is not on a terminal prints nothing there (SolvesExample).
+TEST(Cli, ProgressLines) {
+  TempDir dir;
+  const int n = 20000;  // a chain whose first local solver takes a while to build
+  std::string cnf = "p cnf " + std::to_string(n) + " " + std::to_string(n - 1) + "\n";
+  for (int i = 1; i < n; i++) cnf += std::to_string(-i) + " " + std::to_string(i + 1) + " 0\n";
+  write_problem(dir, "r", cnf, "1 " + std::to_string(n), "0 5 9");
+  RunResult r = run_vorbix({"r", "--progress=0.000001"}, dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err.rfind("targets 0/3  removable 0  unremovable 0  solution 0  cpu ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.back(), '\n');
+  EXPECT_EQ(r.err.find('\r'), std::string::npos);
 }
 
 }  // namespace

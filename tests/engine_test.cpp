@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "main/fault.h"
 #include "main/vorbix.h"
 #include "tests/test_util.h"
 
@@ -198,15 +199,18 @@ TEST(SatXlit, SkipsFreeTakesFirstTrueQuantified) {
 
 TEST(SatXlit, NoneTrueStopsWithDump) {
   for (CLAUSE targ : {CLAUSE{-1}, CLAUSE{}}) {
-    RunResult r = run_in_child([&] {
-      Vorbix vx;
-      load_problem(vx, kXlitCnf, "2");
-      vx.glob_slvr->solve();
-      CLAUSE blk{2};
+    Vorbix vx;
+    load_problem(vx, kXlitCnf, "2");
+    vx.glob_slvr->solve();
+    CLAUSE blk{2};
+    try {
       vx.add_sat_xlit(blk, targ);
-    });
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "p2rove_red, line 38\ny2\n" + std::string(targ.empty() ? "" : "~x1") + "\nx1 ~y2 ~x3 x4\n");
+      ADD_FAILURE() << "no fault";
+    } catch (const Fault& f) {
+      EXPECT_EQ(f.status(), 1);
+      EXPECT_EQ(f.out(), "p2rove_red, line 38\ny2\n" + std::string(targ.empty() ? "" : "~x1") + "\nx1 ~y2 ~x3 x4\n");
+      EXPECT_EQ(f.err(), "");
+    }
   }
 }
 

@@ -1,5 +1,10 @@
 // The solution writer.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
 
 #include "io/io.h"
 #include "tests/test_util.h"
@@ -24,17 +29,52 @@ TEST(Writer, NoClauses) {
   EXPECT_EQ(read_file(dir.file("s.cnf")), "p cnf 0 0\n");
 }
 
-TEST(Writer, FailuresEndWithStatus1) {
+// A failure throws the writer's message and leaves the old file as it was, with no temporary
+// file behind.
+TEST(Writer, FailuresLeaveTheOldFile) {
   TempDir dir;
   DNF one;
   one.push_back(CLAUSE{1});
   std::string missing_dir = dir.file("nodir/s.cnf");
-  RunResult r = run_in_child([&] { print_dnf(one, missing_dir.c_str(), 1); });
+  try {
+    print_dnf(one, missing_dir.c_str(), 1);
+    ADD_FAILURE() << "no fault";
+  } catch (const Fault& f) {
+    EXPECT_EQ(f.status(), 1);
+    EXPECT_EQ(f.out(), "cannot open file " + missing_dir + "\n");
+    EXPECT_EQ(f.err(), "cannot open " + missing_dir + ": No such file or directory\n");
+  }
+  // Past a file-size limit (in a child, which the limit must not outlive) the write fails.
+  std::string path = dir.write("s.cnf", "p cnf 1 0\n");
+  DNF many;
+  for (int i = 0; i < 1000; i++) many.push_back(CLAUSE{1, -2, 3});
+  RunResult r = run_in_child([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit fsize{100, 100};
+    setrlimit(RLIMIT_FSIZE, &fsize);
+    try {
+      print_dnf(many, path.c_str(), 3);
+    } catch (const Fault& f) {
+      print_fault(f);
+      exit(f.status());
+    }
+  });
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "cannot open file " + missing_dir + "\n");
-  r = run_in_child([&] { print_dnf(one, "/dev/full", 1); });
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "cannot write file /dev/full: No space left on device\n");
+  EXPECT_EQ(r.out, "cannot write file " + path + ": File too large\n");
+  EXPECT_EQ(read_file(path), "p cnf 1 0\n");
+  size_t files = 0;
+  for (auto it = std::filesystem::directory_iterator(dir.path()); it != std::filesystem::directory_iterator(); ++it) files++;
+  EXPECT_EQ(files, 1u);
+}
+
+// The new file gets the permissions a plain fopen would give it, not the temporary file's 0600.
+TEST(Writer, UsualPermissions) {
+  TempDir dir;
+  mode_t mask = umask(022);
+  print_dnf(DNF(), dir.file("s.cnf").c_str(), 0);
+  umask(mask);
+  EXPECT_EQ(std::filesystem::status(dir.file("s.cnf")).permissions(),
+            std::filesystem::perms(0644));
 }
 
 }  // namespace

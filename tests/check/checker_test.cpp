@@ -2,6 +2,8 @@
 // rejected with the property that fails and its evidence, bad input refused.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/test_util.h"
 
 namespace {
@@ -106,6 +108,68 @@ TEST(Checker, FindsTheOneCounterexampleAmongMany) {
   EXPECT_EQ(run_check({"p"}, dir.path()).out, "verified\n");
 }
 
+// Numbers of root.clauses that select no clause are named on standard error, and the check
+// goes on with the others.
+TEST(Checker, WarnsOfUnmatchedTargets) {
+  TempDir dir;
+  write_problem(dir, "p", kBase, "1 2", "-1 0 7 0 2");
+  dir.write("p.res.cnf", "p cnf 3 1\n1 2 0\n");
+  RunResult r = run_check({"p", "--stats=s.json"}, dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "verified\n");
+  EXPECT_EQ(r.err,
+            "p.clauses: target -1 is negative and matches no clause\n"
+            "p.clauses: target 7 matches no clause (the formula has 2 stored clauses, numbered from 0)\n"
+            "p.clauses: target 0 is repeated; it counts once\n"
+            "p.clauses: target 2 matches no clause (the formula has 2 stored clauses, numbered from 0)\n");
+  nlohmann::json j = nlohmann::json::parse(read_file(dir.file("s.json")));
+  EXPECT_EQ(j["unmatched_targets"], nlohmann::json::parse("[-1, 7, 0, 2]"));
+  EXPECT_EQ(j["targets_total"], 1);
+}
+
+// The statistics of each outcome agree with what the checker printed.
+TEST(Checker, Stats) {
+  struct Outcome {
+    const char* solution;  // nullptr: none
+    std::vector<std::string> args;
+    const char* verdict;
+    int property;  // 0: none
+    int status;
+  };
+  for (const Outcome& o : {Outcome{"p cnf 3 1\n1 2 0\n", {"--partial"}, "verified", 0, 0},
+                           Outcome{"p cnf 3 0\n", {}, "failed", 3, 1},
+                           Outcome{"p cnf 3 1\n3 0\n", {}, "failed", 1, 1},
+                           Outcome{nullptr, {}, "error", 0, 2}}) {
+    TempDir dir;
+    write_problem(dir, "p", kBase, "1 2", "0");
+    if (o.solution) dir.write("p.res.cnf", o.solution);
+    std::vector<std::string> args{"p", "--stats=s.json"};
+    args.insert(args.end(), o.args.begin(), o.args.end());
+    RunResult r = run_check(args, dir.path());
+    EXPECT_EQ(r.status, o.status) << o.verdict;
+    nlohmann::json j = nlohmann::json::parse(read_file(dir.file("s.json")));
+    EXPECT_EQ(j["tool"], "vorbix-check");
+    EXPECT_EQ(j["root"], "p");
+    EXPECT_EQ(j["partial"], !o.args.empty());
+    EXPECT_EQ(j["verdict"], o.verdict);
+    EXPECT_EQ(j["exit_status"], o.status);
+    EXPECT_GT(j["wall_time"].get<double>(), 0);
+    if (o.property) {
+      EXPECT_EQ(j["failed_property"], o.property);
+      EXPECT_EQ(j["message"], r.out.substr(0, r.out.size() - 1));
+    } else {
+      EXPECT_TRUE(j["failed_property"].is_null());
+    }
+    if (o.status == 2) {
+      EXPECT_EQ(j["message"], r.err.substr(0, r.err.size() - 1));
+      EXPECT_TRUE(j["solution_clauses"].is_null());
+    } else {
+      EXPECT_EQ(j["solution_clauses"], std::string(o.solution) == "p cnf 3 0\n" ? 0 : 1);
+      EXPECT_EQ(j["targets_total"], 1);
+    }
+  }
+}
+
 struct BadInput {
   const char* name;
   std::vector<std::string> args;
@@ -134,6 +198,7 @@ const BadInput kBadInputs[] = {
     {"no_arguments", {}, kBase, "1 2", "p cnf 3 0\n", "vorbix-check root [--partial]"},
     {"unknown_option", {"p", "--full"}, kBase, "1 2", "p cnf 3 0\n", "vorbix-check root [--partial]"},
     {"too_many_arguments", {"p", "--partial", "x"}, kBase, "1 2", "p cnf 3 0\n", "vorbix-check root [--partial]"},
+    {"empty_stats_name", {"p", "--stats="}, kBase, "1 2", "p cnf 3 0\n", "vorbix-check root [--partial]"},
     {"no_formula", {"p"}, nullptr, "", "p cnf 3 0\n", "p.cnf"},
     {"no_solution", {"p"}, kBase, "1 2", nullptr, "cannot open p.res.cnf"},
     {"malformed_solution", {"p"}, kBase, "1 2", "p cnf x\n", "wrong format"},

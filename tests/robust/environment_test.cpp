@@ -78,13 +78,10 @@ TEST_P(EnvironmentFaults, MessageAndStatus) {
 INSTANTIATE_TEST_SUITE_P(
     Table, EnvironmentFaults,
     testing::Values(
-        // Where the solution goes.
-        Fault{"ResultOnFullDevice", [](const TempDir& d) { link_to(d, "r.res.cnf", "/dev/full"); }, "r", 1,
-              "cannot write file r.res.cnf: No space left on device\n", true, ""},
-        Fault{"ResultInMissingDirectory", [](const TempDir& d) { link_to(d, "r.res.cnf", "gone/r.res.cnf"); },
-              "r", 1, "cannot open file r.res.cnf\n", true, "cannot open r.res.cnf: No such file or directory\n"},
-        Fault{"ResultIsDirectory", [](const TempDir& d) { make_dir(d, "r.res.cnf"); }, "r", 1,
-              "cannot open file r.res.cnf\n", true, "cannot open r.res.cnf: Is a directory\n"},
+        // Where the solution goes: a directory there cannot be replaced, which the run finds
+        // as it starts, before it solves anything.
+        Fault{"ResultIsDirectory", [](const TempDir& d) { make_dir(d, "r.res.cnf"); }, "r", 1, "", false,
+              "cannot remove r.res.cnf: Is a directory\n"},
         Fault{"InputsInMissingDirectory", [](const TempDir&) {}, "gone/r", 1, kNoCnf, false,
               "cannot open gone/r.cnf: No such file or directory\n"},
         // Inputs that are directories.
@@ -104,6 +101,22 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"ClausesVanished", [](const TempDir& d) { link_to(d, "r.clauses", "old.clauses"); }, "r", 1,
               "cannot open file r.clauses\n", false, "cannot open r.clauses: No such file or directory\n"}),
     [](const testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+
+// A link in place of root.res.cnf is replaced by the solution (as any older result is), and
+// what it pointed to is left alone.
+TEST(EnvironmentFaults, LinkInPlaceOfResultIsReplaced) {
+  for (const char* target : {"/dev/full", "gone/r.res.cnf", "old.res.cnf"}) {
+    TempDir dir;
+    write_problem(dir, "r", kCnf, "1 2", "0 1");
+    dir.write("old.res.cnf", "p cnf 4 0\n");
+    link_to(dir, "r.res.cnf", target);
+    RunResult r = run_vorbix({"r"}, dir.path());
+    EXPECT_EQ(r.status, 0) << target;
+    EXPECT_FALSE(fs::is_symlink(dir.file("r.res.cnf"))) << target;
+    EXPECT_EQ(read_file(dir.file("r.res.cnf")).rfind("p cnf 4 1\n", 0), 0u) << target;
+    EXPECT_EQ(read_file(dir.file("old.res.cnf")), "p cnf 4 0\n") << target;
+  }
+}
 
 // Empty list files are no fault: no free variables, or no targets, and the run finishes.
 TEST(EnvironmentFaults, EmptyListsAreValid) {
@@ -154,31 +167,6 @@ INSTANTIATE_TEST_SUITE_P(Table, Unreadable,
                                          Locked{"r.clauses", "cannot open file r.clauses\n"}),
                          [](const testing::TestParamInfo<Locked>& info) { return std::string(info.param.name).substr(2); });
 
-// A random 3-CNF problem (fixed seed) whose run takes far longer than a second of CPU time.
-void write_hard_problem(const TempDir& dir) {
-  const int nv = 80, nc = 240, nfree = 30, ntargets = 40;
-  uint64_t x = 1;
-  auto next = [&x](int m) {
-    x = x * 6364136223846793005ull + 1442695040888963407ull;
-    return (int)((x >> 33) % (uint64_t)m);
-  };
-  std::string cnf = "p cnf " + std::to_string(nv) + " " + std::to_string(nc) + "\n";
-  for (int i = 0; i < nc; i++) {
-    CLAUSE c;
-    while (c.size() < 3) {
-      int v = next(nv) + 1;
-      if (std::find(c.begin(), c.end(), v) != c.end() || std::find(c.begin(), c.end(), -v) != c.end()) continue;
-      c.push_back(next(2) ? v : -v);
-    }
-    for (int l : c) cnf += std::to_string(l) + " ";
-    cnf += "0\n";
-  }
-  std::string free_vars, targets;
-  for (int v = 1; v <= nfree; v++) free_vars += std::to_string(v) + " ";
-  for (int i = 0; i < ntargets; i++) targets += std::to_string(i) + " ";
-  write_problem(dir, "r", cnf, free_vars, targets);
-}
-
 // Standard output that takes nothing: the report is lost, so the run must not pass for a
 // success, and standard error says why; a fault's own status stays as it was.
 TEST(EnvironmentFaults, ReportOnFullDevice) {
@@ -216,38 +204,6 @@ TEST(EnvironmentFaults, ResultPastFileSizeLimit) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(ends_with(r.out, "\ncannot write file r.res.cnf: File too large\n")) << r.out;
   EXPECT_EQ(r.out.find("successful termination"), std::string::npos);
-}
-
-// The tool's own limit: the proof stops at one second, the solution so far is written as a
-// whole CNF file, and the verdict says the run did not finish.
-TEST(CpuLimit, OwnLimitStopsTheSolve) {
-  TempDir dir;
-  write_hard_problem(dir);
-  RunResult r = run_vorbix({"r", "t1"}, dir.path());
-  EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(ends_with(r.out, "\nnot finished\n")) << r.out;
-  EXPECT_EQ(r.err, "");
-  DNF solution;
-  int nv = 0;
-  std::string res = dir.file("r.res.cnf");
-  read_dimacs1(fopen(res.c_str(), "r"), res.c_str(), solution, nv);
-  EXPECT_EQ(nv, 80);
-  EXPECT_EQ(read_file(res).rfind("p cnf 80 " + std::to_string(solution.size()) + "\n", 0), 0u);
-}
-
-// The process's soft CPU-time limit (set from outside, at one second): the system's CPU-time
-// signal ends the run mid-solve, with no report, no verdict and no solution file.
-TEST(CpuLimit, ProcessLimitEndsTheRunBySignal) {
-  TempDir dir;
-  write_hard_problem(dir);
-  RunResult r = run_vorbix({"r"}, dir.path(), [] {
-    rlimit cpu{1, 30}, core{0, 0};  // the hard limit would kill with SIGKILL instead
-    setrlimit(RLIMIT_CPU, &cpu);
-    setrlimit(RLIMIT_CORE, &core);
-  });
-  EXPECT_EQ(r.status, 128 + SIGXCPU);
-  EXPECT_EQ(r.out, "");
-  EXPECT_FALSE(file_exists(dir.file("r.res.cnf")));
 }
 
 }  // namespace

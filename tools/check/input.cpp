@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "io/io.h"
+#include "main/fault.h"
 #include "main/vorbix.h"
 
 CheckInput read_check_input(const std::string& root) {
@@ -18,17 +19,16 @@ CheckInput read_check_input(const std::string& root) {
     for (int v : vx.free_vars) in.is_free[v] = 1;
     for (int v = 1; v <= in.num_vars; v++)
       if (in.is_free[v]) in.free_vars.push_back(v);
-    // As vorbix splits them: an index that matches no stored clause has no effect.
+    // As vorbix selects them.
+    TargetSelection sel = select_targets(vx.target_inds, in.formula.size());
     in.is_target.assign(in.formula.size(), 0);
-    for (int i : vx.target_inds)
-      if (i >= 0 && (size_t)i < in.formula.size()) in.is_target[i] = 1;
+    for (int i : sel.positions) in.is_target[i] = 1;
+    in.num_targets = sel.positions.size();
+    in.unmatched_targets = std::move(sel.unmatched);
   }
   std::string res = root + ".res.cnf";
   FILE* fp = fopen(res.c_str(), "r");
-  if (fp == nullptr) {
-    fprintf(stderr, "cannot open %s: %s\n", res.c_str(), strerror(errno));
-    quit(1);
-  }
+  if (fp == nullptr) throw Fault(1, "", strprintf("cannot open %s: %s\n", res.c_str(), strerror(errno)));
   int res_vars = 0;
   read_dimacs1(fp, res.c_str(), in.solution, res_vars);
   return in;

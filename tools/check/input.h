@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "main/d0efs.h"
+#include "main/targets.h"
 
 struct CheckInput {
   int num_vars = 0;
@@ -12,10 +13,12 @@ struct CheckInput {
   std::vector<char> is_free;    // by variable, index 0 unused
   std::vector<int> free_vars;   // ascending, no repeats
   std::vector<char> is_target;  // by clause index of formula
+  size_t num_targets = 0;       // clauses selected as targets
+  std::vector<TargetSelection::Unmatched> unmatched_targets;  // numbers of root.clauses that select none
   DNF solution;                 // S: the clauses of root.res.cnf
 };
 
 // Reads root.cnf, root.txt and root.clauses through vorbix's own loading (so clause indices
 // and the treatment of odd input agree with the run being checked), then root.res.cnf with
-// the same formula reader. Faults end the process through quit.
+// the same formula reader. Faults throw a Fault with the reader's message.
 CheckInput read_check_input(const std::string& root);

@@ -1,34 +1,109 @@
 // vorbix-check: verifies the solution vorbix wrote for a problem, with a solver of its own.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <optional>
 
+#include "main/fault.h"
+#include "main/stats.h"
 #include "tools/check/properties.h"
 
 namespace {
 
 const char* kUsage =
-    "vorbix-check root [--partial]\n"
+    "vorbix-check root [--partial] [--stats=FILE]\n"
     "Checks root.res.cnf against root.cnf, root.txt and root.clauses: 1. its clauses have\n"
     "free variables only; 2. the formula implies each of them; 3. with the non-target clauses\n"
     "it is equivalent to the formula once the quantified variables are eliminated (skipped\n"
     "with --partial, for runs that did not finish). Prints \"verified\" and exits with 0, or\n"
-    "names the failed property and exits with 1; exits with 2 on bad usage or input.\n";
+    "names the failed property and exits with 1; exits with 2 on bad usage or input. Numbers\n"
+    "of root.clauses that select no clause are named on standard error. --stats=FILE writes\n"
+    "the outcome to FILE as a JSON object.\n";
 
-// Input faults end the run through quit with status 1; the checker reports them as 2.
-void input_fault(int status) { exit(status == 0 ? 0 : 2); }
+struct Args {
+  std::string root;
+  bool partial = false;
+  std::string stats_path;
+};
+
+// False on bad usage: the root first, then --partial and --stats=FILE in any order.
+bool parse_args(int argc, char** argv, Args& args) {
+  if (argc < 2 || argv[1][0] == '-') return false;
+  args.root = argv[1];
+  for (int i = 2; i < argc; i++) {
+    if (strcmp(argv[i], "--partial") == 0)
+      args.partial = true;
+    else if (strncmp(argv[i], "--stats=", 8) == 0 && argv[i][8] != '\0')
+      args.stats_path = argv[i] + 8;
+    else
+      return false;
+  }
+  return true;
+}
+
+// The number N of a failure line "property N failed: ...".
+int failed_property(const std::string& failure) { return atoi(failure.c_str() + strlen("property ")); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool partial = argc == 3 && strcmp(argv[2], "--partial") == 0;
-  if (argc < 2 || argc > 3 || (argc == 3 && !partial) || argv[1][0] == '-') {
+  auto start = std::chrono::steady_clock::now();
+  Args args;
+  if (!parse_args(argc, argv, args)) {
     fputs(kUsage, stderr);
     return 2;
   }
-  set_quit_handler(input_fault);
-  CheckInput in = read_check_input(argv[1]);
-  Failure f = check_solution(in, partial);
-  puts(f ? f->c_str() : "verified");
-  return f ? 1 : 0;
+  using json = nlohmann::ordered_json;
+  json stats{{"tool", "vorbix-check"}, {"version", vorbix_version()}, {"root", args.root}, {"partial", args.partial},
+             {"verdict", nullptr}, {"failed_property", nullptr}, {"exit_status", nullptr},
+             {"solution_clauses", nullptr}, {"targets_total", nullptr}, {"unmatched_targets", nullptr},
+             {"cpu_time", nullptr}, {"wall_time", nullptr}, {"peak_memory_mb", nullptr}, {"message", nullptr}};
+  int status;
+  try {
+    CheckInput in = read_check_input(args.root);
+    std::string clauses_file = args.root + ".clauses";
+    json unmatched = json::array();
+    for (const TargetSelection::Unmatched& u : in.unmatched_targets) {
+      fputs(unmatched_warning(clauses_file.c_str(), u, in.formula.size()).c_str(), stderr);
+      unmatched.push_back(u.number);
+    }
+    stats["solution_clauses"] = in.solution.size();
+    stats["targets_total"] = in.num_targets;
+    stats["unmatched_targets"] = unmatched;
+    Failure f = check_solution(in, args.partial);
+    puts(f ? f->c_str() : "verified");
+    status = f ? 1 : 0;
+    stats["verdict"] = f ? "failed" : "verified";
+    if (f) {
+      stats["failed_property"] = failed_property(*f);
+      stats["message"] = *f;
+    }
+  } catch (const Fault& fault) {
+    // Input faults are reported as the reader words them, with the checker's status 2.
+    print_fault(fault);
+    status = 2;
+    stats["verdict"] = "error";
+    stats["message"] = fault.what();
+  } catch (const std::bad_alloc&) {
+    fputs("vorbix-check: out of memory\n", stderr);
+    status = 2;
+    stats["verdict"] = "error";
+    stats["message"] = "out of memory";
+  }
+  fflush(stdout);
+  if (!args.stats_path.empty()) {
+    stats["exit_status"] = status;
+    stats["cpu_time"] = process_cpu_seconds();
+    stats["wall_time"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    stats["peak_memory_mb"] = peak_memory_mb();
+    try {
+      write_stats(args.stats_path, stats);
+    } catch (const Fault& fault) {
+      print_fault(fault);
+      status = 2;
+    }
+  }
+  return status;
 }

@@ -122,6 +122,7 @@ Failure check_solution(const CheckInput& in, bool partial) {
   CaDiCaL::Solver f_solver;
   load_formula(f_solver, in);
   if (Failure f = check_implied(in, f_solver)) return f;
-  if (partial) return std::nullopt;
+  // With no target H = F, and property 3 follows from the first two: F implies S.
+  if (partial || in.num_targets == 0) return std::nullopt;
   return check_equivalence(in, f_solver);
 }

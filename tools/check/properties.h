@@ -26,5 +26,5 @@ Failure check_implied(const CheckInput& in, CaDiCaL::Solver& f_solver);
 Failure check_equivalence(const CheckInput& in, CaDiCaL::Solver& f_solver);
 
 // The properties in order, the first failure returned; property 3 is left out when partial
-// (a run that did not finish).
+// (a run that did not finish), and holds at once with no target (H = F, which implies S).
 Failure check_solution(const CheckInput& in, bool partial);

@@ -1,0 +1,23 @@
+// Whether the set-up of a formula can get the memory it needs, judged before it allocates any
+// per-variable state: a header that declares billions of variables would otherwise grow the
+// process until the system's out-of-memory killer ends it without a word.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "main/d0efs.h"
+
+// A lower estimate of the bytes that the set-up and the solvers of a run need for num_vars
+// variables and the given clauses (measured: about 140 bytes per variable and a few per
+// literal), so that a formula that fits is never refused.
+uint64_t needed_bytes(int num_vars, size_t num_clauses, size_t num_literals);
+
+// The bytes the process can still get: the least of the room under its address-space limit,
+// the machine's available memory with free swap, and the room left in its memory cgroup;
+// UINT64_MAX when none of them is known.
+uint64_t obtainable_bytes();
+
+// Throws a Fault (status 1) naming fname, the declared variable count and the estimate when
+// the formula needs more than the process can get.
+void check_memory(const char* fname, int num_vars, const DNF& clauses);

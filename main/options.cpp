@@ -1,0 +1,108 @@
+#include "main/options.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Keeps the first bad option only.
+void bad_option(CommandLine& cl, int status, std::string text) {
+  if (!cl.option_fault) cl.option_fault.emplace(status, std::move(text));
+}
+
+void set_stats(CommandLine& cl, const char* arg, const char* value) {
+  if (*value == '\0')
+    bad_option(cl, 100, strprintf("wrong parameter %s\n", arg));
+  else
+    cl.stats_path = value;
+}
+
+void set_progress(CommandLine& cl, const char* arg, const char* value) {
+  char* end = nullptr;
+  double secs = strtod(value, &end);
+  // Not "> 0" alone: a NaN or an infinity is no usable interval either.
+  if (end == value || *end != '\0' || !(secs > 0) || !std::isfinite(secs))
+    bad_option(cl, 1, strprintf("wrong progress interval %s\n", arg));
+  else
+    cl.progress_secs = secs;
+}
+
+// The long options: "--NAME=VALUE" sets its field through its entry.
+struct LongOption {
+  const char* name;  // with the leading dashes and the '='
+  void (*set)(CommandLine& cl, const char* arg, const char* value);
+};
+
+const LongOption kLongOptions[] = {
+    {"--stats=", set_stats},
+    {"--progress=", set_progress},
+};
+
+bool is_long_option(const char* arg) { return strncmp(arg, "--", 2) == 0; }
+
+// One long option; an unknown one is a wrong parameter.
+void parse_long_option(CommandLine& cl, const char* arg) {
+  for (const LongOption& opt : kLongOptions) {
+    size_t n = strlen(opt.name);
+    if (strncmp(arg, opt.name, n) == 0) {
+      opt.set(cl, arg, arg + n);
+      return;
+    }
+  }
+  bad_option(cl, 100, strprintf("wrong parameter %s\n", arg));
+}
+
+// One of the options 'e' (the solution-size limit) and 't' (the time limit).
+void parse_short_option(CommandLine& cl, const char* arg) {
+  if (arg[0] == 'e') {
+    errno = 0;
+    long val = strtol(arg + 1, nullptr, 10);
+    if (errno == ERANGE || val > INT_MAX || val < INT_MIN)
+      bad_option(cl, 1, strprintf("wrong solution size limit %s\n", arg));
+    else
+      cl.max_new_clauses = (int)val;
+  } else if (arg[0] == 't') {
+    float limit = (float)strtod(arg + 1, nullptr);
+    // Not "> 0" alone: a NaN or an infinity is no usable limit either.
+    if (!(limit > 0) || !std::isfinite(limit))
+      bad_option(cl, 1, strprintf("wrong time limit %s\n", arg));
+    else
+      cl.time_limit = limit;
+  } else {
+    bad_option(cl, 100, strprintf("wrong parameter %s\n", arg));
+  }
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, char** argv) {
+  CommandLine cl;
+  if (argc == 2 && (strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0)) cl.action = CommandLine::Action::Usage;
+  if (argc == 2 && (strcmp(argv[1], "-V") == 0 || strcmp(argv[1], "--version") == 0)) cl.action = CommandLine::Action::Version;
+  cl.root = argv[1];
+  int counted = 2;  // the program name and the root name
+  for (int i = 2; i < argc; i++) {
+    if (is_long_option(argv[i])) {
+      parse_long_option(cl, argv[i]);
+    } else {
+      counted++;
+      parse_short_option(cl, argv[i]);
+    }
+  }
+  if (counted > 4) cl.count_fault.emplace(1, strprintf("wrong number of arguments: %d\n", counted));
+  return cl;
+}
+
+void print_usage() {
+  printf("vorbix root ['e'num] ['t'val]\n");
+  printf("'e'num   - terminate if the solution contains 'num' clauses or more \n");
+  printf("'t'val   - sets the time limit (in seconds)\n");
+  printf("--stats=FILE        - write the statistics of the run to FILE (a JSON object)\n");
+  printf("--progress=SECONDS  - print a progress line on standard error every SECONDS of CPU time\n");
+  printf("vorbix -h | --help     - print this text\n");
+  printf("vorbix -V | --version  - print the version\n");
+}

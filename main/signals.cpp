@@ -1,0 +1,60 @@
+#include "main/signals.h"
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const int kSignals[4] = {SIGINT, SIGTERM, SIGHUP, SIGXCPU};
+
+std::atomic<StopRequest*> stop_target{nullptr};
+
+void on_signal(int sig) {
+  if (StopRequest* stop = stop_target.load()) stop->request(sig);
+}
+
+}  // namespace
+
+SignalStops::SignalStops(StopRequest& stop) {
+  stop_target.store(&stop);
+  struct sigaction sa = {};
+  sa.sa_handler = on_signal;
+  sigemptyset(&sa.sa_mask);
+  // SA_RESETHAND: the handler runs for the first signal only. SA_RESTART: a read or write in
+  // progress goes on after it.
+  sa.sa_flags = SA_RESETHAND | SA_RESTART;
+  for (int i = 0; i < 4; i++) sigaction(kSignals[i], &sa, &previous_[i]);
+}
+
+SignalStops::~SignalStops() {
+  for (int i = 0; i < 4; i++) sigaction(kSignals[i], &previous_[i], nullptr);
+  stop_target.store(nullptr);
+}
+
+const char* signal_name(int sig) {
+  switch (sig) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    case SIGXCPU: return "SIGXCPU";
+  }
+  static thread_local char name[24];
+  snprintf(name, sizeof name, "signal %d", sig);
+  return name;
+}
+
+void extend_cpu_limit(double grace_secs) {
+  rlimit rl;
+  if (getrlimit(RLIMIT_CPU, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return;
+  rusage ru;
+  getrusage(RUSAGE_SELF, &ru);
+  double used = (double)(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (double)(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+  rlim_t want = (rlim_t)std::ceil(used + grace_secs);
+  if (rl.rlim_max != RLIM_INFINITY && want > rl.rlim_max) want = rl.rlim_max;
+  if (want <= rl.rlim_cur) return;
+  rl.rlim_cur = want;
+  setrlimit(RLIMIT_CPU, &rl);
+}

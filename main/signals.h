@@ -1,0 +1,28 @@
+// Signals that stop a run cleanly: SIGINT, SIGTERM, SIGHUP, and SIGXCPU, which the system sends
+// when the process reaches its soft CPU-time limit. While a SignalStops lives, the first of each
+// of them requests a stop (its handler does that and nothing else); a second signal of the same
+// kind finds the system's default action back in place and ends the process at once.
+#pragma once
+
+#include <csignal>
+
+#include "engine/stop.h"
+
+class SignalStops {
+ public:
+  explicit SignalStops(StopRequest& stop);  // one at a time; installs the four handlers
+  ~SignalStops();                           // puts the previous handlers back
+  SignalStops(const SignalStops&) = delete;
+  SignalStops& operator=(const SignalStops&) = delete;
+
+ private:
+  struct sigaction previous_[4];
+};
+
+// The name of a stopping signal ("SIGINT", ...), or "signal N" for any other.
+const char* signal_name(int sig);
+
+// Past the soft CPU-time limit the system sends SIGXCPU again every second of CPU time, which
+// after a first SIGXCPU would end the process while it writes its solution: this moves the soft
+// limit grace_secs seconds past the CPU time used so far (never past the hard limit).
+void extend_cpu_limit(double grace_secs);

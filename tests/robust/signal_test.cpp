@@ -1,0 +1,272 @@
+// Runs that are stopped: by the tool's own time limit, by the process's CPU-time limit
+// (SIGXCPU) and by SIGINT, SIGTERM and SIGHUP, sent to the real binary once it has shown that it
+// is solving. Each stopped run writes a complete solution that vorbix-check --partial verifies,
+// reports "not finished" with status 1, and tells the same in its statistics; a second signal
+// of the same kind ends the process at once; no older result survives a run that started.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "io/io.h"
+#include "tests/test_util.h"
+
+namespace {
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A random 3-CNF problem (fixed seed) whose run takes far longer than a second of CPU time.
+void write_hard_problem(const TempDir& dir) {
+  const int nv = 80, nc = 240, nfree = 30, ntargets = 40;
+  uint64_t x = 1;
+  auto next = [&x](int m) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    return (int)((x >> 33) % (uint64_t)m);
+  };
+  std::string cnf = "p cnf " + std::to_string(nv) + " " + std::to_string(nc) + "\n";
+  for (int i = 0; i < nc; i++) {
+    CLAUSE c;
+    while (c.size() < 3) {
+      int v = next(nv) + 1;
+      if (std::find(c.begin(), c.end(), v) != c.end() || std::find(c.begin(), c.end(), -v) != c.end()) continue;
+      c.push_back(next(2) ? v : -v);
+    }
+    for (int l : c) cnf += std::to_string(l) + " ";
+    cnf += "0\n";
+  }
+  std::string free_vars, targets;
+  for (int v = 1; v <= nfree; v++) free_vars += std::to_string(v) + " ";
+  for (int i = 0; i < ntargets; i++) targets += std::to_string(i) + " ";
+  write_problem(dir, "r", cnf, free_vars, targets);
+}
+
+
+// A run of vorbix in the background: standard error goes to a file, standard output to a file
+// or to the given descriptor.
+class Background {
+ public:
+  Background(const std::vector<std::string>& args, const TempDir& dir, int out_fd = -1,
+             const std::function<void()>& before_exec = nullptr)
+      : out_(io_.file("out")), err_(io_.file("err")) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (chdir(dir.path().c_str()) != 0) _exit(126);
+      int in = open("/dev/null", O_RDONLY);
+      int out = out_fd >= 0 ? out_fd : open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int err = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      std::vector<std::string> argv{VORBIX_BIN};
+      argv.insert(argv.end(), args.begin(), args.end());
+      std::vector<char*> ptrs;
+      for (std::string& a : argv) ptrs.push_back(a.data());
+      ptrs.push_back(nullptr);
+      if (before_exec) before_exec();
+      execv(ptrs[0], ptrs.data());
+      _exit(127);
+    }
+  }
+  ~Background() {
+    if (status_ < 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // Waits, for at most a minute, until cond holds; false when the run ended first (or never met
+  // it).
+  bool wait_until(const std::function<bool()>& cond) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (cond()) return true;
+      if (reap(WNOHANG)) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  // The first progress line is out: the run is in its target loop.
+  bool wait_for_progress() {
+    return wait_until([this] { return read_file(err_).find('\n') != std::string::npos; });
+  }
+  void signal(int sig) { kill(pid_, sig); }
+  // The exit status, or 128 + the signal that ended it; -1 when it is still running after a
+  // minute (then it is killed).
+  int wait() {
+    if (!wait_until([] { return false; }) && status_ < 0) signal(SIGKILL), reap(0);
+    return status_;
+  }
+  std::string out() const { return read_file(out_); }
+  std::string err() const { return read_file(err_); }
+
+ private:
+  bool reap(int flags) {
+    if (status_ >= 0) return true;
+    int st = 0;
+    if (waitpid(pid_, &st, flags) != pid_) return false;
+    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return true;
+  }
+
+  TempDir io_;
+  std::string out_, err_;
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+// A number on the line of the report that starts with label.
+long report_number(const std::string& report, const std::string& label) {
+  size_t at = report.find(label);
+  return at == std::string::npos ? -1 : atol(report.c_str() + at + label.size());
+}
+
+// What a stopped run must leave: the report of a run that did not finish, a whole solution
+// file that vorbix-check --partial verifies, and statistics that agree with both.
+void expect_clean_stop(const TempDir& dir, const std::string& out, int status, const char* stopped_by) {
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(out.rfind("#removable boundary points ", 0), 0u) << out;
+  EXPECT_NE(out.find("\ntotal time is "), std::string::npos) << out;
+  EXPECT_TRUE(ends_with(out, "\nnot finished\n")) << out;
+  std::string res = dir.file("r.res.cnf");
+  ASSERT_TRUE(file_exists(res));
+  DNF solution;
+  int nv = 0;
+  read_dimacs1(fopen(res.c_str(), "r"), res.c_str(), solution, nv);
+  EXPECT_EQ(nv, 80);
+  EXPECT_EQ(read_file(res).rfind("p cnf 80 " + std::to_string(solution.size()) + "\n", 0), 0u);
+  RunResult check = run_program({VORBIX_CHECK_BIN, "r", "--partial"}, dir.path());
+  EXPECT_EQ(check.out, "verified\n") << check.err;
+
+  nlohmann::json stats = nlohmann::json::parse(read_file(dir.file("r.json")));
+  EXPECT_EQ(stats["verdict"], "not finished");
+  EXPECT_EQ(stats["stopped_by"], stopped_by);
+  EXPECT_EQ(stats["exit_status"], 1);
+  EXPECT_EQ(stats["removable_points"], report_number(out, "#removable boundary points "));
+  EXPECT_EQ(stats["unremovable_points"], report_number(out, "#unremovable boundary points "));
+  EXPECT_EQ(stats["solution_clauses"], solution.size());
+  EXPECT_EQ(stats["targets_total"], 40);
+  EXPECT_LT(stats["targets_done"].get<int>(), 40);
+  EXPECT_GT(stats["solver_calls"].get<long>(), 0);
+  EXPECT_TRUE(stats["message"].is_null());
+}
+
+// An older result, which no run of this problem would write: it must not survive a run.
+const char kOlderResult[] = "p cnf 80 1\n7 0\n";
+
+struct Stop {
+  const char* name;
+  int sig;          // sent after the first progress line; 0: none, the CPU limit stops the run
+  bool twice;       // a second one once the solution is written, while the run is held up
+  const char* stopped_by;
+};
+
+void PrintTo(const Stop& s, std::ostream* os) { *os << s.name; }
+
+class Stops : public testing::TestWithParam<Stop> {};
+
+TEST_P(Stops, CleanStop) {
+  const Stop& s = GetParam();
+  TempDir dir;
+  write_hard_problem(dir);
+  dir.write("r.res.cnf", kOlderResult);
+  std::vector<std::string> args{"r", "--progress=0.02", "--stats=r.json"};
+  int status;
+  std::string out;
+  if (s.sig == 0) {
+    // The process's soft CPU limit, as t would set it (at t + 10 s), here one second.
+    Background run(args, dir, -1, [] {
+      rlimit cpu{1, 60};
+      setrlimit(RLIMIT_CPU, &cpu);
+    });
+    status = run.wait();
+    out = run.out();
+  } else if (!s.twice) {
+    Background run(args, dir);
+    ASSERT_TRUE(run.wait_for_progress()) << run.err();
+    EXPECT_FALSE(file_exists(dir.file("r.res.cnf")));  // removed as the run started
+    run.signal(s.sig);
+    status = run.wait();
+    out = run.out();
+  } else {
+    // Standard output is a full pipe: once it has written its solution the run waits to print
+    // its report, and only the second signal can end it.
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
+    std::string fill(4096, 'x');
+    while (write(fds[1], fill.data(), fill.size()) > 0) {
+    }
+    fcntl(fds[1], F_SETFL, 0);
+    Background run(args, dir, fds[1]);
+    close(fds[1]);
+    ASSERT_TRUE(run.wait_for_progress()) << run.err();
+    run.signal(s.sig);
+    // The solution file appears (renamed in whole) once the run has stopped.
+    ASSERT_TRUE(run.wait_until([&] { return file_exists(dir.file("r.res.cnf")); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    run.signal(s.sig);
+    EXPECT_EQ(run.wait(), 128 + s.sig);
+    close(fds[0]);
+    RunResult check = run_program({VORBIX_CHECK_BIN, "r", "--partial"}, dir.path());
+    EXPECT_EQ(check.out, "verified\n") << check.err;
+    return;
+  }
+  expect_clean_stop(dir, out, status, s.stopped_by);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Stops,
+                         testing::Values(Stop{"Sigint", SIGINT, false, "SIGINT"},
+                                         Stop{"Sigterm", SIGTERM, false, "SIGTERM"},
+                                         Stop{"Sighup", SIGHUP, false, "SIGHUP"},
+                                         Stop{"CpuLimit", 0, false, "SIGXCPU"},
+                                         Stop{"SigintTwice", SIGINT, true, nullptr},
+                                         Stop{"SigtermTwice", SIGTERM, true, nullptr}),
+                         [](const testing::TestParamInfo<Stop>& info) { return std::string(info.param.name); });
+
+// A run that dies without a word (SIGKILL) leaves no result at all, not the older one; a run
+// that fails on its inputs leaves the older result alone.
+TEST(Stops, NoOlderResultAfterAKill) {
+  TempDir dir;
+  write_hard_problem(dir);
+  dir.write("r.res.cnf", kOlderResult);
+  {
+    Background run({"r", "--progress=0.02"}, dir);
+    ASSERT_TRUE(run.wait_for_progress()) << run.err();
+    run.signal(SIGKILL);
+    EXPECT_EQ(run.wait(), 128 + SIGKILL);
+  }
+  EXPECT_FALSE(file_exists(dir.file("r.res.cnf")));
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"r", "x"}, {"r", "t0"}, {"r", "--progress=0"}}) {
+    dir.write("r.res.cnf", kOlderResult);
+    RunResult r = run_vorbix(args, dir.path());
+    EXPECT_NE(r.status, 0) << args[1];
+    EXPECT_EQ(read_file(dir.file("r.res.cnf")), kOlderResult) << args[1];
+  }
+  dir.write("r.txt", "81");
+  EXPECT_EQ(run_vorbix({"r"}, dir.path()).status, 1);
+  EXPECT_EQ(read_file(dir.file("r.res.cnf")), kOlderResult);
+}
+
+// The tool's own limit: the proof stops at one second, the solution so far is written as a
+// whole CNF file, and the verdict says the run did not finish.
+TEST(Stops, OwnTimeLimit) {
+  TempDir dir;
+  write_hard_problem(dir);
+  RunResult r = run_vorbix({"r", "t1", "--stats=r.json"}, dir.path());
+  EXPECT_EQ(r.err, "");
+  expect_clean_stop(dir, r.out, r.status, "time limit");
+}
+
+}  // namespace
