@@ -94,16 +94,29 @@ class ParallelBatchTest(unittest.TestCase):
             self.assertEqual(os.stat(results[n]).st_mtime_ns != stamps[n], n == names[3], n)
         self.assertIn("all 11 jobs have a result", vorbix_batch("run", self.batch).stdout)
 
-    def test_a_job_stopped_by_a_signal_leaves_no_result(self):
+    def job_with_vorbix(self, script):
+        """A one-job batch whose jobs run the shell script in place of vorbix; returns the
+        batch and the job's name."""
         vorbix_batch("plan", write_manifest(self.dir, 'problems = ["%s/examples/small"]\n' % SOURCE), self.batch)
         batch = Batch(self.batch)
-        (name,) = batch.job_names()
-        slow = os.path.join(self.dir, "slow-vorbix")
-        with open(slow, "w") as f:
-            f.write("#!/bin/sh\nexec sleep 60\n")
-        os.chmod(slow, 0o755)
-        write_json(batch.tools_file, {"vorbix": slow, "vorbix_stats": False, "vorbix_check": slow,
-                                      "check_stats": False, "time": "/usr/bin/time"})
+        fake = os.path.join(self.dir, "fake-vorbix")
+        with open(fake, "w") as f:
+            f.write("#!/bin/sh\n" + script + "\n")
+        os.chmod(fake, 0o755)
+        write_json(batch.tools_file, {"vorbix": fake, "vorbix_stats": True, "vorbix_check": fake,
+                                      "check_stats": True, "time": "/usr/bin/time"})
+        return batch, batch.job_names()[0]
+
+    def test_a_run_killed_without_a_word_is_a_fault(self):
+        batch, name = self.job_with_vorbix("kill -9 $$")
+        vorbix_batch("job", self.batch, name)
+        result = read_json(os.path.join(batch.job_dir(name), "result.json"))
+        self.assertEqual((result["vorbix"]["verdict"], result["vorbix"]["message"], result["vorbix"]["stats"]),
+                         ("fault", "killed by signal 9", "report"))
+        self.assertEqual((result["solution"], result["check"]["verdict"]), (None, "not checked"))
+
+    def test_a_job_stopped_by_a_signal_leaves_no_result(self):
+        batch, name = self.job_with_vorbix("exec sleep 60")
         job = subprocess.Popen([batch_util.BATCH, "job", self.batch, name])
         folder = batch.job_dir(name)
         for _ in range(100):

@@ -82,4 +82,4 @@ def write_csv(path, table_rows):
         writer = csv.DictWriter(f, fieldnames=COLUMNS)
         writer.writeheader()
         for r in table_rows:
-            writer.writerow({k: "" if v is None else v for k, v in r.items()})
+            writer.writerow({k: "" if v is None else round(v, 6) if isinstance(v, float) else v for k, v in r.items()})
