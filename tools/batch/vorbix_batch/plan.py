@@ -24,7 +24,7 @@ def generate(gen, root, circuit, frames, sel):
         argv += ["--targets", str(sel["count"]), "--seed", str(sel["seed"])]
     done = subprocess.run(argv, capture_output=True, text=True, stdin=subprocess.DEVNULL)
     if done.returncode != 0:
-        raise PlanError("%s" % (done.stderr.strip() or "vorbix-gen ended with status %d" % done.returncode))
+        raise PlanError(done.stderr.strip() or "vorbix-gen ended with status %d" % done.returncode)
 
 
 def count_numbers(path):
