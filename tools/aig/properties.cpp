@@ -39,7 +39,10 @@ std::string property_text(const std::vector<int>& clause, const VarNames& names)
     if (!text.empty()) text += " | ";
     if (lit < 0) text += "!";
     const MapEntry* e = names.find(abs(lit));
-    text += e ? label(*e) : "v" + std::to_string(abs(lit));
+    if (e)
+      text += label(*e);
+    else
+      text += "v", text += std::to_string(abs(lit));
   }
   return text;
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/aig/problem_map.h"
+#include "tools/circuit/problem_map.h"
 
 // The clauses of ROOT.res.cnf, each a list of DIMACS literals. A malformed file ends the
 // process with the formula reader's message.
