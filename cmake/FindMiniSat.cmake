@@ -1,16 +1,4 @@
-# Finds the MiniSat library (Debian's minisat package) and defines the imported target
-# MiniSat::MiniSat. The static library is preferred, as it has always been linked.
-# Cache variables: MINISAT_INCLUDE_DIR, MINISAT_LIBRARY.
-find_path(MINISAT_INCLUDE_DIR minisat/core/Solver.h)
-find_library(MINISAT_LIBRARY NAMES libminisat.a minisat)
-
-include(FindPackageHandleStandardArgs)
-find_package_handle_standard_args(MiniSat REQUIRED_VARS MINISAT_LIBRARY MINISAT_INCLUDE_DIR)
-
-if(MiniSat_FOUND AND NOT TARGET MiniSat::MiniSat)
-  add_library(MiniSat::MiniSat UNKNOWN IMPORTED)
-  set_target_properties(MiniSat::MiniSat PROPERTIES
-    IMPORTED_LOCATION "${MINISAT_LIBRARY}"
-    INTERFACE_INCLUDE_DIRECTORIES "${MINISAT_INCLUDE_DIR}")
-endif()
-mark_as_advanced(MINISAT_INCLUDE_DIR MINISAT_LIBRARY)
+# Finds MiniSat (Debian's minisat package): the imported target MiniSat::MiniSat. The static
+# library is preferred, as it has always been linked.
+include(${CMAKE_CURRENT_LIST_DIR}/ImportedLibrary.cmake)
+vorbix_imported_library(MiniSat MiniSat::MiniSat MINISAT minisat/core/Solver.h libminisat.a minisat)

@@ -254,6 +254,31 @@ void expect_unroll_matches_simulation(const Netlist& net, int frames, Rng& rng) 
   for (size_t i = 0; i < net.latches.size(); i++) EXPECT_EQ(val[frames * n + (int)i + 1] > 0, sim[frames][i]);
 }
 
+// A constraint is a unit clause in every frame: o = NOT(q) held in frames 0 and 1 keeps q at 0
+// in both, which forces n = XOR(a, q) and so a to 0 in frame 0; frame 1's input stays open.
+// With no latch left free, the problem has no free variables and an empty map.
+TEST(Unroll, ConstraintsHoldInEveryFrame) {
+  Netlist net = parse(kTwoGates);
+  net.constraints = {find(net, "o")};
+  UnrollOptions opts;
+  opts.frames = 2;
+  opts.free_latches = std::vector<int>{};
+  Unrolling u = unroll(net, opts);
+  const Clauses& cs = u.problem.clauses;
+  EXPECT_EQ(std::count(cs.begin(), cs.end(), std::vector<int>{2}), 1);  // o of frame 0
+  EXPECT_EQ(std::count(cs.begin(), cs.end(), std::vector<int>{6}), 1);  // o of frame 1
+  std::vector<int> val(u.problem.num_vars + 1, 0);
+  ASSERT_TRUE(propagate(cs, val));
+  EXPECT_EQ(val[3], -1);
+  EXPECT_EQ(val[7], -1);
+  EXPECT_EQ(val[1], -1);
+  EXPECT_EQ(val[5], 0);
+  EXPECT_TRUE(u.problem.free_vars.empty());
+  EXPECT_TRUE(u.map.empty());
+  net.constraints = {net.num_signals()};
+  EXPECT_THROW(unroll(net, opts), std::invalid_argument);
+}
+
 TEST(Unroll, EveryGateKindAndFanIn) {
   Netlist net = parse(
       "INPUT(a)\nINPUT(b)\nINPUT(c)\n"
