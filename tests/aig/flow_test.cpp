@@ -290,7 +290,8 @@ TEST(AigExample, ReadmeFlowOnS641) {
 // vorbix-aig --explain reads the answer to vorbix-gen's problem.
 TEST(Flow, GeneratorAndAigBuildTheSameProblem) {
   const std::vector<std::string> options[] = {{}, {"--targets", "2", "--seed", "7"},
-                                              {"--latches", "1", "--free-inputs", "--free-outputs"}};
+                                              {"--latches", "1", "--free-inputs", "--free-outputs"},
+                                              {"--free-latches", "1,0"}};
   for (const std::string& path : {kData + "/s27.aig", kData + "/shift.aag", kData + "/fifo.aag",
                                   kData + "/counter4_limited.aag", std::string(BENCH_DIR "/s27.bench")})
     for (const std::vector<std::string>& opts : options) {
