@@ -47,15 +47,11 @@ def generate(gen_bin, work_dir, name, gen_args):
     return root
 
 
-def ensure_package(program, package):
-    """Installs the Debian package that brings program when it is missing."""
-    if shutil.which(program):
-        return
-    log("installing %s" % package)
-    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-    subprocess.run(["apt-get", "update"], check=True, env=env, stdout=subprocess.DEVNULL)
-    subprocess.run(["apt-get", "install", "-y", "--no-install-recommends", package], check=True, env=env,
-                   stdout=subprocess.DEVNULL)
+def require_program(program, package):
+    """Ends the script with a message when program is missing; scripts/install-packages
+    installs its Debian package. Nothing is installed while a benchmark runs."""
+    if not shutil.which(program):
+        sys.exit("%s is missing: install the package %s (bash scripts/install-packages, as root)" % (program, package))
 
 
 class Run:
@@ -74,7 +70,7 @@ def run(argv, cwd=None):
     script directly would count this script's memory in its peak, as a new process starts
     from a copy of its parent. The CPU time is what the system reports for time and its
     child (time's own share is a millisecond or so)."""
-    ensure_package("/usr/bin/time", "time")
+    require_program("/usr/bin/time", "time")
     tag = "/tmp/vorbix-bench.%d." % os.getpid()
     with open(tag + "out", "wb") as out, open(tag + "err", "wb") as err:
         start = time.perf_counter()

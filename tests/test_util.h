@@ -52,7 +52,10 @@ std::string dnf_text(const Clauses& clauses) {
   std::string s;
   for (LITS cls : clauses) {
     s += "[";
-    for (size_t i = 0; i < cls.size(); i++) s += (i ? " " : "") + std::to_string(cls[i]);
+    for (size_t i = 0; i < cls.size(); i++) {
+      if (i) s += " ";
+      s += std::to_string(cls[i]);
+    }
     s += "]";
   }
   return s;

@@ -36,8 +36,8 @@ TEST(AigerRead, TextFileGivesOneSignalPerVariableAndSharedNots) {
       "c\n"
       "anything goes here\n"
       "i9 not a symbol\n";
-  AigerCircuit c = parse_aiger(text, "t.aag");
-  const Netlist& n = c.net;
+  Netlist c = parse_aiger(text, "t.aag");
+  const Netlist& n = c;
   ASSERT_EQ(n.inputs.size(), 1u);
   ASSERT_EQ(n.latches.size(), 2u);
   ASSERT_EQ(n.outputs.size(), 1u);
@@ -75,8 +75,8 @@ TEST(AigerRead, TextFileGivesOneSignalPerVariableAndSharedNots) {
 }
 
 TEST(AigerRead, OldHeaderLatchesResetToZeroAndConstantsBecomeSignals) {
-  AigerCircuit c = parse_aiger("aag 1 0 1 3 0\n2 3\n0\n1\n3\n", "t.aag");
-  const Netlist& n = c.net;
+  Netlist c = parse_aiger("aag 1 0 1 3 0\n2 3\n0\n1\n3\n", "t.aag");
+  const Netlist& n = c;
   EXPECT_EQ(n.signals[n.latches[0]].reset, 0);
   ASSERT_EQ(n.outputs.size(), 3u);
   EXPECT_EQ(n.signals[n.outputs[0]].kind, Kind::Const0);
@@ -86,10 +86,26 @@ TEST(AigerRead, OldHeaderLatchesResetToZeroAndConstantsBecomeSignals) {
 }
 
 TEST(AigerRead, BadStatePropertiesFollowTheOutputs) {
-  AigerCircuit c = parse_aiger("aag 1 1 0 1 0 1\n2\n2\n3\no0 x\nb0 never x\n", "t.aag");
-  ASSERT_EQ(c.net.outputs.size(), 2u);
+  Netlist c = parse_aiger("aag 1 1 0 1 0 1\n2\n2\n3\no0 x\nb0 never x\n", "t.aag");
+  ASSERT_EQ(c.outputs.size(), 2u);
   EXPECT_EQ(c.output_names, (std::vector<std::string>{"x", "never x"}));
-  EXPECT_EQ(c.net.signals[c.net.outputs[1]].kind, Kind::Not);
+  EXPECT_EQ(c.signals[c.outputs[1]].kind, Kind::Not);
+}
+
+// Invariant constraints (AIGER 1.9) follow the bad-state properties, in text and binary
+// files alike; "c0 NAME" names one, a lone "c" still starts the comments.
+TEST(AigerRead, InvariantConstraintsFollowTheBadStateProperties) {
+  Netlist t = parse_aiger("aag 2 1 1 0 0 1 2\n2\n4 2\n5\n3\n4\nc0 nonzero\nc\nfree text\n", "t.aag");
+  Netlist b = parse_aiger("aig 2 1 1 0 0 1 2\n2\n5\n3\n4\nc0 nonzero\nc\n", "t.aig");  // latch 4, next 2
+  for (const Netlist* n : {&t, &b}) {
+    ASSERT_EQ(n->outputs.size(), 1u);  // the bad-state property !l
+    ASSERT_EQ(n->constraints.size(), 2u);
+    EXPECT_EQ(n->signals[n->constraints[0]].kind, Kind::Not);
+    EXPECT_EQ(n->signals[n->constraints[0]].ins, std::vector<int>{n->inputs[0]});
+    EXPECT_EQ(n->constraints[1], n->latches[0]);
+    EXPECT_EQ(n->signals[n->outputs[0]].ins, std::vector<int>{n->latches[0]});
+    EXPECT_EQ(n->signals[n->latches[0]].ins, std::vector<int>{n->inputs[0]});
+  }
 }
 
 // The same circuit, text and binary: 2 inputs, a latch with reset 1, and-gates
@@ -97,21 +113,21 @@ TEST(AigerRead, BadStatePropertiesFollowTheOutputs) {
 TEST(AigerRead, BinaryFileDecodesTheSameCircuitAsItsTextForm) {
   const std::string text = "aag 5 2 1 1 2\n2\n4\n6 11 1\n10\n8 6 2\n10 9 5\nl0 q\n";
   const std::string binary = std::string("aig 5 2 1 1 2\n11 1\n10\n") + "\x02\x04\x01\x04" + "l0 q\n";
-  AigerCircuit t = parse_aiger(text, "t.aag"), b = parse_aiger(binary, "t.aig");
-  ASSERT_EQ(t.net.num_signals(), b.net.num_signals());
-  for (int i = 0; i < t.net.num_signals(); i++) {
-    EXPECT_EQ(t.net.signals[i].kind, b.net.signals[i].kind) << i;
-    EXPECT_EQ(t.net.signals[i].ins, b.net.signals[i].ins) << i;
-    EXPECT_EQ(t.net.signals[i].name, b.net.signals[i].name) << i;
+  Netlist t = parse_aiger(text, "t.aag"), b = parse_aiger(binary, "t.aig");
+  ASSERT_EQ(t.num_signals(), b.num_signals());
+  for (int i = 0; i < t.num_signals(); i++) {
+    EXPECT_EQ(t.signals[i].kind, b.signals[i].kind) << i;
+    EXPECT_EQ(t.signals[i].ins, b.signals[i].ins) << i;
+    EXPECT_EQ(t.signals[i].name, b.signals[i].name) << i;
   }
-  EXPECT_EQ(b.net.signals[b.net.latches[0]].reset, 1);
-  EXPECT_EQ(t.net.outputs, b.net.outputs);
+  EXPECT_EQ(b.signals[b.latches[0]].reset, 1);
+  EXPECT_EQ(t.outputs, b.outputs);
 }
 
 TEST(AigerRead, LongDeltasSpanSeveralBytes) {
   // 200 inputs, one gate 402 = 401 & 2: deltas 1 and 399 = 0x18f -> bytes 0x8f 0x03.
   std::string binary = std::string("aig 201 200 0 1 1\n402\n") + "\x01\x8f\x03";
-  const Netlist& n = parse_aiger(binary, "t.aig").net;
+  const Netlist& n = parse_aiger(binary, "t.aig");
   const Netlist::Signal& g = n.signals[n.outputs[0]];
   ASSERT_EQ(g.kind, Kind::And);
   auto [a, neg] = through_not(n, g.ins[0]);
@@ -155,8 +171,16 @@ const Malformed kMalformed[] = {
      "f.aig:1: bad header: a binary file needs M = I + L + A, here M=5 and I + L + A = 2"},
     {"justice properties", "aag 1 1 0 0 0 0 0 1 0\n2\n",
      "f.aag:1: bad header: justice properties (J=1) are not supported"},
-    {"invariant constraints", "aag 1 1 0 0 0 0 2\n2\n",
-     "f.aag:1: bad header: invariant constraints (C=2) are not supported"},
+    {"fairness constraints", "aag 1 1 0 0 0 0 0 0 1\n2\n",
+     "f.aag:1: bad header: fairness constraints (F=1) are not supported"},
+    {"constraint missing", "aag 1 1 0 0 0 0 1\n2\n",
+     "f.aag:3: unexpected end of file: expected invariant constraint 0 of 1"},
+    {"constraint out of range", "aag 1 1 0 0 0 0 1\n2\n5\n",
+     "f.aag:3: literal 5 out of range: the maximum literal is 2*M+1 = 3"},
+    {"constraint over nothing", "aag 2 1 0 0 0 0 1\n2\n4\n",
+     "f.aag:3: literal 4 uses variable 2, which nothing defines"},
+    {"second constraint symbol", "aag 1 1 0 0 0 0 1\n2\n2\nc0 a\nc0 b\n",
+     "f.aag:5: second symbol for invariant constraint 0"},
     {"negated input", "aag 1 1 0 0 0\n3\n", "f.aag:2: input literal 3 is negated; it must be even"},
     {"constant input", "aag 1 1 0 0 0\n0\n",
      "f.aag:2: input literal 0 is a constant; it must be an even literal from 2"},
@@ -211,13 +235,13 @@ const Malformed kMalformed[] = {
      "f.aag:3: symbol for input 1, but the file has 1"},
     {"symbol given twice", "aag 1 0 1 0 0\n2 3\nl0 x\nl0 y\n", "f.aag:4: second symbol for latch 0"},
     {"symbol without name", "aag 1 1 0 0 0\n2\ni0\n",
-     "f.aag:3: bad symbol table line 'i0': expected a kind (i, l, o, b), a position and a name, or \"c\" to "
+     "f.aag:3: bad symbol table line 'i0': expected a kind (i, l, o, b, c), a position and a name, or \"c\" to "
      "start the comments"},
     {"junk after the gates", "aag 1 1 0 0 0\n2\n2 2 2\n",
-     "f.aag:3: bad symbol table line '2 2 2': expected a kind (i, l, o, b), a position and a name, or \"c\" "
+     "f.aag:3: bad symbol table line '2 2 2': expected a kind (i, l, o, b, c), a position and a name, or \"c\" "
      "to start the comments"},
     {"binary junk after the gates", "aig 2 1 0 0 1\n\x02\x02zz\n",
-     "f.aig: byte 16: bad symbol table line 'zz': expected a kind (i, l, o, b), a position and a name, or "
+     "f.aig: byte 16: bad symbol table line 'zz': expected a kind (i, l, o, b, c), a position and a name, or "
      "\"c\" to start the comments"},
 };
 
@@ -229,7 +253,7 @@ TEST(AigerRead, DeepGateChainIsAccepted) {
   std::string text = "aag " + std::to_string(n + 1) + " 1 0 1 " + std::to_string(n) + "\n2\n" +
                      std::to_string(2 * (n + 1)) + "\n";
   for (int v = n + 1; v >= 2; v--) text += std::to_string(2 * v) + " " + std::to_string(2 * v - 2) + " 2\n";
-  const Netlist& net = parse_aiger(text, "t.aag").net;
+  const Netlist& net = parse_aiger(text, "t.aag");
   EXPECT_EQ(net.num_signals(), n + 1);
 }
 

@@ -19,7 +19,8 @@ const std::string kBench = BENCH_DIR;  // the .bench netlists that the .aig fixt
 // Which assignments of the free variables (bit i: latch i after the last frame, the only
 // free variables here) extend to a model of the problem's clauses, the targets left out
 // when without_targets is set.
-std::vector<bool> projection(const UnrolledProblem& p, bool without_targets) {
+std::vector<bool> projection(const Unrolling& u, bool without_targets) {
+  const Problem& p = u.problem;
   CaDiCaL::Solver s;
   std::vector<char> target(p.clauses.size(), 0);
   for (int t : p.targets) target[t] = 1;
@@ -28,8 +29,8 @@ std::vector<bool> projection(const UnrolledProblem& p, bool without_targets) {
     for (int l : p.clauses[i]) s.add(l);
     s.add(0);
   }
-  std::vector<int> var_of_latch(p.free_map.size());
-  for (const UnrolledProblem::FreeVar& f : p.free_map) var_of_latch.at(f.latch) = f.var;
+  std::vector<int> var_of_latch(u.map.size());
+  for (const MapEntry& e : u.map) var_of_latch.at(e.index) = e.var;
   std::vector<bool> table(1u << var_of_latch.size());
   for (unsigned m = 0; m < table.size(); m++) {
     for (size_t i = 0; i < var_of_latch.size(); i++)
@@ -51,15 +52,15 @@ class BenchAndAiger : public testing::TestWithParam<Conversion> {};
 TEST_P(BenchAndAiger, GiveTheSameProblemUpToTheEncoding) {
   const Conversion& c = GetParam();
   Netlist bench = read_bench(kBench + "/" + c.circuit + ".bench");
-  Netlist aig = read_aiger(kData + "/" + c.circuit + ".aig").net;
+  Netlist aig = read_aiger(kData + "/" + c.circuit + ".aig");
   ASSERT_EQ(bench.latches.size(), aig.latches.size());
   for (size_t i = 0; i < bench.latches.size(); i++)
     EXPECT_EQ(bench.signals[bench.latches[i]].name, aig.signals[aig.latches[i]].name) << "latch " << i;
   UnrollOptions opts;
   opts.frames = c.frames;
-  UnrolledProblem pb = unroll(bench, opts), pa = unroll(aig, opts);
-  EXPECT_EQ(pb.free_vars.size(), pa.free_vars.size());
-  EXPECT_EQ(pb.targets.size(), pa.targets.size());
+  Unrolling pb = unroll(bench, opts), pa = unroll(aig, opts);
+  EXPECT_EQ(pb.problem.free_vars.size(), pa.problem.free_vars.size());
+  EXPECT_EQ(pb.problem.targets.size(), pa.problem.targets.size());
   std::vector<bool> reached = projection(pb, false);
   EXPECT_EQ(reached, projection(pa, false)) << "states reachable from reset in " << c.frames << " steps";
   EXPECT_EQ(projection(pb, true), projection(pa, true)) << "states reachable from anywhere";

@@ -1,6 +1,7 @@
 // The whole flow through the binaries on the hand-written circuits: vorbix-aig builds the
-// problem, vorbix solves it, vorbix-aig explains the solution and finds its invariants. The
-// properties are compared, as sets of allowed states, with the ones derived by hand.
+// problem, vorbix solves it, vorbix-check verifies it, vorbix-aig explains the solution and
+// finds its invariants. The properties are compared, as sets of allowed states, with the ones
+// derived by hand.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -83,6 +84,9 @@ TEST_P(HandWritten, ExplainedPropertiesAndInvariantsAreTheDerivedOnes) {
   ASSERT_EQ(b.status, 0) << b.err;
   RunResult v = run_vorbix({"p"}, dir.path());
   ASSERT_EQ(v.status, 0) << v.out;
+  RunResult check = run_program({VORBIX_CHECK_BIN, "p"}, dir.path());
+  ASSERT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(check.out, "verified\n");
 
   RunResult e = run_aig({"--explain", "p"}, dir.path());
   ASSERT_EQ(e.status, 0) << e.err;
@@ -124,6 +128,12 @@ const Flow kFlows[] = {
     {"fifo after one push", "fifo.aag", 1, kFifo, {"000", "100"}, kAny3},
     {"fifo full, no overflow yet", "fifo.aag", 2, kFifo, {"000", "100", "110"}, kNotV1WithoutV0},
     {"fifo overflows once full", "fifo.aag", 3, kFifo, {"000", "100", "110", "111"}, kNotV1WithoutV0},
+    // The constraint !(en & c1) holds in every frame: the counter stops at c1 c0 = 10.
+    {"counter of four reaches 11", "counter4.aag", 3, kCounter, kAny2, kAny2},
+    {"constrained counter never reaches 11", "counter4_limited.aag", 3, kCounter, all_but(2, {"11"}),
+     all_but(2, {"11"})},
+    {"constrained counter after two steps", "counter4_limited.aag", 2, kCounter, {"00", "10", "01"},
+     all_but(2, {"11"})},
 };
 
 INSTANTIATE_TEST_SUITE_P(Circuits, HandWritten, testing::ValuesIn(kFlows), case_name<Flow>);
@@ -165,11 +175,11 @@ TEST(AigCommand, MapNamesTheLatchesAndTheFreedInputsAndOutputs) {
   EXPECT_GT(not_state, 0) << ind.out;
 }
 
-TEST(AigCommand, TargetsByNameOrIndexPickTheSameResetClauses) {
+TEST(AigCommand, LatchesByNameOrIndexPickTheSameResetClauses) {
   TempDir dir;
   const std::string shift = kData + "/shift.aag";
   auto targets = [&](const std::string& list) {
-    RunResult r = run_aig({"p", shift, "--frames", "1", "--targets", list}, dir.path());
+    RunResult r = run_aig({"p", shift, "--frames", "1", "--latches", list}, dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
     return read_file(dir.file("p.clauses"));
   };
@@ -221,11 +231,26 @@ const BadCall kBadCalls[] = {
      "vorbix-aig: bad.aag:4: cycle in the and-gates: 4 -> 4"},
     {"missing circuit", {"p", "none.aag", "--frames", "1"}, "vorbix-aig: none.aag: cannot open"},
     {"unknown target",
-     {"p", kData + "/shift.aag", "--frames", "1", "--targets", "r0,r7"},
-     "--targets: no latch is named or numbered 'r7'"},
+     {"p", kData + "/shift.aag", "--frames", "1", "--latches", "r0,r7"},
+     "--latches: no latch is named or numbered 'r7'"},
+    {"empty name in a list",
+     {"p", kData + "/shift.aag", "--frames", "1", "--latches", "r0,"},
+     "--latches: no latch is named or numbered ''"},
     {"uninitialised target",
-     {"p", kData + "/shift.aag", "--frames", "1", "--targets", "2"},
-     "--targets: latch '2' is uninitialised, so it has no reset clause"},
+     {"p", kData + "/shift.aag", "--frames", "1", "--latches", "2"},
+     "--latches: latch '2' is uninitialised, so it has no reset clause"},
+    {"targets is a count",
+     {"p", kData + "/shift.aag", "--frames", "1", "--targets", "r0,r1"},
+     "--targets wants a number from 0 to 2, not 'r0,r1'"},
+    {"targets and latches",
+     {"p", kData + "/shift.aag", "--frames", "1", "--targets", "1", "--latches", "r0"},
+     "--targets and --latches exclude each other"},
+    {"unknown free latch",
+     {"p", kData + "/shift.aag", "--frames", "1", "--free-latches", "r9"},
+     "--free-latches: no latch is named or numbered 'r9'"},
+    {"inductive on a netlist",
+     {"--inductive", "cnt", BENCH_DIR "/s27.bench"},
+     "--inductive takes an AIGER circuit (.aag or .aig), not " BENCH_DIR "/s27.bench"},
     {"explain without a problem", {"--explain", "p"}, "cannot open p.map"},
     {"inductive without a circuit", {"--inductive", "p"}, "--inductive takes ROOT and CIRCUIT"},
     {"malformed map",
@@ -260,22 +285,89 @@ TEST(AigExample, ReadmeFlowOnS641) {
   EXPECT_EQ(v[10], "2 of 10 properties form the largest inductive invariant");
 }
 
-// The generator reads AIGER too, through the same reader and unrolling: it writes the very
-// problem that vorbix-aig writes (but for the comment line that quotes the command).
-TEST(Flow, GeneratorBuildsTheSameProblemFromAiger) {
-  for (const char* circuit : {"s27.aig", "shift.aag", "fifo.aag"}) {
-    TempDir d;
-    std::string path = kData + "/" + circuit;
-    ASSERT_EQ(run_aig({"a", path, "--frames", "2"}, d.path()).status, 0) << circuit;
-    ASSERT_EQ(run_program({VORBIX_GEN_BIN, "bench", "g", path, "--frames", "2"}, d.path()).status, 0) << circuit;
-    auto body = [&](const std::string& root) {
-      std::string cnf = read_file(d.file(root + ".cnf"));
-      if (cnf.rfind("c ", 0) == 0) cnf = cnf.substr(cnf.find('\n') + 1);
-      return cnf + "|" + read_file(d.file(root + ".txt")) + "|" + read_file(d.file(root + ".clauses"));
-    };
-    EXPECT_EQ(body("a"), body("g")) << circuit;
-    EXPECT_NE(read_file(d.file("g.txt")), "\n") << circuit;
-  }
+// Both circuit tools read AIGER and .bench through one front end: with the same options they
+// write the very same problem and map (but for the comment line that quotes the command), and
+// vorbix-aig --explain reads the answer to vorbix-gen's problem.
+TEST(Flow, GeneratorAndAigBuildTheSameProblem) {
+  const std::vector<std::string> options[] = {{}, {"--targets", "2", "--seed", "7"},
+                                              {"--latches", "1", "--free-inputs", "--free-outputs"},
+                                              {"--free-latches", "1,0"}};
+  for (const std::string& path : {kData + "/s27.aig", kData + "/shift.aag", kData + "/fifo.aag",
+                                  kData + "/counter4_limited.aag", std::string(BENCH_DIR "/s27.bench")})
+    for (const std::vector<std::string>& opts : options) {
+      SCOPED_TRACE(path + " " + testing::PrintToString(opts));
+      TempDir d;
+      std::vector<std::string> aig{"a", path, "--frames", "2"}, gen{"bench", "g", path, "--frames", "2"};
+      aig.insert(aig.end(), opts.begin(), opts.end());
+      gen.insert(gen.end(), opts.begin(), opts.end());
+      RunResult ra = run_aig(aig, d.path());
+      ASSERT_EQ(ra.status, 0) << ra.err;
+      std::vector<std::string> gen_argv{VORBIX_GEN_BIN};
+      gen_argv.insert(gen_argv.end(), gen.begin(), gen.end());
+      RunResult rg = run_program(gen_argv, d.path());
+      ASSERT_EQ(rg.status, 0) << rg.err;
+      auto body = [&](const std::string& root) {
+        std::string cnf = read_file(d.file(root + ".cnf"));
+        if (cnf.rfind("c ", 0) == 0) cnf = cnf.substr(cnf.find('\n') + 1);
+        return cnf + "|" + read_file(d.file(root + ".txt")) + "|" + read_file(d.file(root + ".clauses"));
+      };
+      EXPECT_EQ(body("a"), body("g"));
+      EXPECT_EQ(read_file(d.file("a.map")), read_file(d.file("g.map")));
+      EXPECT_NE(read_file(d.file("g.txt")), "\n");
+      ASSERT_EQ(run_vorbix({"g"}, d.path()).status, 0);
+      RunResult check = run_program({VORBIX_CHECK_BIN, "g"}, d.path());
+      EXPECT_EQ(check.out, "verified\n");
+      RunResult e = run_aig({"--explain", "g"}, d.path());
+      ASSERT_EQ(e.status, 0) << e.err;
+      EXPECT_NE(e.out.find(" propert"), std::string::npos) << e.out;
+    }
+}
+
+// A .bench netlist through vorbix-aig: the solution verifies, is explained in the latches'
+// names, and allows every state that s27 reaches in one step from reset (it need not exclude
+// the states that no step reaches from any state). By hand: G5' = G0 & !G6', G6' = G3 & !G1,
+// G7' = G1 & !G2, so G5 G6 G7 reaches 000, 001, 010, 100 and 101.
+TEST(Flow, AigReadsBenchNetlists) {
+  TempDir d;
+  RunResult b = run_aig({"p", BENCH_DIR "/s27.bench", "--frames", "1"}, d.path());
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(lines(b.out).at(0), BENCH_DIR "/s27.bench: 4 inputs, 3 latches, 1 output; 1 frame");
+  ASSERT_EQ(run_vorbix({"p"}, d.path()).status, 0);
+  EXPECT_EQ(run_program({VORBIX_CHECK_BIN, "p"}, d.path()).out, "verified\n");
+  RunResult e = run_aig({"--explain", "p"}, d.path());
+  ASSERT_EQ(e.status, 0) << e.err;
+  std::vector<std::string> props = lines(e.out);
+  props.pop_back();
+  ASSERT_FALSE(props.empty());
+  std::set<std::string> allowed = allowed_states(props, {"G5", "G6", "G7"});
+  for (const char* reached : {"000", "001", "010", "100", "101"}) EXPECT_TRUE(allowed.count(reached)) << e.out;
+  EXPECT_LT(allowed.size(), 8u) << "the reset state must matter";
+}
+
+// --free-latches keeps only the listed latches free: the solution speaks of them alone, and
+// describes the projection of the reachable states onto them.
+TEST(Flow, FreeLatchesNarrowTheFreeVariables) {
+  TempDir d;
+  const std::string fifo = kData + "/fifo.aag";
+  RunResult b = run_aig({"p", fifo, "--frames", "2", "--free-latches", "v0,ovf"}, d.path());
+  ASSERT_EQ(b.status, 0) << b.err;
+  std::string txt = read_file(d.file("p.txt"));
+  std::vector<std::string> map = lines(read_file(d.file("p.map")));
+  ASSERT_EQ(map.size(), 3u);  // the comment, v0 and ovf
+  EXPECT_NE(map[1].find(" latch 0 v0"), std::string::npos);
+  EXPECT_NE(map[2].find(" latch 2 ovf"), std::string::npos);
+  ASSERT_EQ(run_aig({"q", fifo, "--frames", "2", "--free-latches", "2,0,v0"}, d.path()).status, 0);
+  EXPECT_EQ(read_file(d.file("q.txt")), txt) << "names and indices, in any order";
+  ASSERT_EQ(run_aig({"r", fifo, "--frames", "2"}, d.path()).status, 0);
+  EXPECT_EQ(lines(read_file(d.file("r.map"))).size(), 4u);
+
+  ASSERT_EQ(run_vorbix({"p"}, d.path()).status, 0);
+  EXPECT_EQ(run_program({VORBIX_CHECK_BIN, "p"}, d.path()).out, "verified\n");
+  RunResult e = run_aig({"--explain", "p"}, d.path());
+  std::vector<std::string> props = lines(e.out);
+  props.pop_back();
+  // Reachable in two steps (v0 v1 ovf): 000, 100, 110; on v0 ovf: 00 and 10.
+  EXPECT_EQ(allowed_states(props, {"v0", "ovf"}), (std::set<std::string>{"00", "10"})) << e.out;
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 
 using V = Verdict;
 
-Netlist circuit(const std::string& name) { return read_aiger(std::string(AIG_DATA_DIR) + "/" + name).net; }
+Netlist circuit(const std::string& name) { return read_aiger(std::string(AIG_DATA_DIR) + "/" + name); }
 
 // Latch literals by latch index: on(i) says latch i is 1, off(i) that it is 0.
 int on(int i) { return i + 1; }

@@ -128,7 +128,8 @@ Clauses sorted(Clauses cs) {
 const char* kTwoGates = "INPUT(a)\nOUTPUT(o)\nq = DFF(n)\nn = XOR(a, q)\no = NOT(q)\n";
 
 TEST(Unroll, TwoGatesOneFrameByHand) {
-  UnrolledProblem p = unroll(parse(kTwoGates), UnrollOptions{});
+  Unrolling u = unroll(parse(kTwoGates), UnrollOptions{});
+  const Problem& p = u.problem;
   EXPECT_EQ(p.num_vars, 5);
   EXPECT_EQ(sorted(p.clauses), sorted({{-3},
                                        {2, 3}, {-2, -3},                                 // o = NOT(q)
@@ -137,9 +138,11 @@ TEST(Unroll, TwoGatesOneFrameByHand) {
   EXPECT_EQ(p.free_vars, std::vector<int>{5});
   ASSERT_EQ(p.targets.size(), 1u);
   EXPECT_EQ(p.clauses[p.targets[0]], std::vector<int>{-3});
-  ASSERT_EQ(p.free_map.size(), 1u);
-  EXPECT_EQ(p.free_map[0].var, 5);
-  EXPECT_EQ(p.free_map[0].latch, 0);
+  ASSERT_EQ(u.map.size(), 1u);
+  EXPECT_EQ(u.map[0].var, 5);
+  EXPECT_EQ(u.map[0].of, MapEntry::Of::Latch);
+  EXPECT_EQ(u.map[0].index, 0);
+  EXPECT_EQ(u.map[0].name, "q");
 }
 
 TEST(Unroll, TwoGatesTwoFramesByHand) {
@@ -147,7 +150,8 @@ TEST(Unroll, TwoGatesTwoFramesByHand) {
   opts.frames = 2;
   opts.free_last_inputs = true;
   opts.free_last_outputs = true;
-  UnrolledProblem p = unroll(parse(kTwoGates), opts);
+  Unrolling u = unroll(parse(kTwoGates), opts);
+  const Problem& p = u.problem;
   EXPECT_EQ(p.num_vars, 9);
   EXPECT_EQ(sorted(p.clauses), sorted({{-3},
                                        {2, 3}, {-2, -3}, {-4, 1, 3}, {-4, -1, -3}, {4, -1, 3}, {4, 1, -3},
@@ -155,10 +159,13 @@ TEST(Unroll, TwoGatesTwoFramesByHand) {
                                        {6, 7}, {-6, -7}, {-8, 5, 7}, {-8, -5, -7}, {8, -5, 7}, {8, 5, -7},
                                        {-9, 8}, {9, -8}}));
   EXPECT_EQ(p.free_vars, (std::vector<int>{5, 6, 9}));  // a and o of frame 1, q after it
-  ASSERT_EQ(p.free_map.size(), 3u);
-  EXPECT_EQ(p.free_map[0].latch, -1);
-  EXPECT_EQ(p.free_map[1].latch, -1);
-  EXPECT_EQ(p.free_map[2].latch, 0);
+  ASSERT_EQ(u.map.size(), 3u);
+  EXPECT_EQ(label(u.map[0]), "a");
+  EXPECT_EQ(u.map[0].of, MapEntry::Of::Input);
+  EXPECT_EQ(label(u.map[1]), "o");
+  EXPECT_EQ(u.map[1].of, MapEntry::Of::Output);
+  EXPECT_EQ(label(u.map[2]), "q");
+  EXPECT_EQ(u.map[2].of, MapEntry::Of::Latch);
 }
 
 // Unit propagation from the given literals to a fixed point; values by variable (1, -1,
@@ -230,7 +237,7 @@ std::vector<std::vector<bool>> simulate(const Netlist& net, const std::vector<st
 void expect_unroll_matches_simulation(const Netlist& net, int frames, Rng& rng) {
   UnrollOptions opts;
   opts.frames = frames;
-  UnrolledProblem p = unroll(net, opts);
+  Problem p = unroll(net, opts).problem;
   std::vector<std::vector<bool>> in(frames);
   std::vector<int> val(p.num_vars + 1, 0);
   int n = net.num_signals();
@@ -245,6 +252,31 @@ void expect_unroll_matches_simulation(const Netlist& net, int frames, Rng& rng) 
   for (int f = 0; f < frames; f++)
     for (int s = 0; s < n; s++) ASSERT_EQ(val[f * n + s + 1] > 0, sim[f][s]) << "frame " << f << " " << net.signals[s].name;
   for (size_t i = 0; i < net.latches.size(); i++) EXPECT_EQ(val[frames * n + (int)i + 1] > 0, sim[frames][i]);
+}
+
+// A constraint is a unit clause in every frame: o = NOT(q) held in frames 0 and 1 keeps q at 0
+// in both, which forces n = XOR(a, q) and so a to 0 in frame 0; frame 1's input stays open.
+// With no latch left free, the problem has no free variables and an empty map.
+TEST(Unroll, ConstraintsHoldInEveryFrame) {
+  Netlist net = parse(kTwoGates);
+  net.constraints = {find(net, "o")};
+  UnrollOptions opts;
+  opts.frames = 2;
+  opts.free_latches = std::vector<int>{};
+  Unrolling u = unroll(net, opts);
+  const Clauses& cs = u.problem.clauses;
+  EXPECT_EQ(std::count(cs.begin(), cs.end(), std::vector<int>{2}), 1);  // o of frame 0
+  EXPECT_EQ(std::count(cs.begin(), cs.end(), std::vector<int>{6}), 1);  // o of frame 1
+  std::vector<int> val(u.problem.num_vars + 1, 0);
+  ASSERT_TRUE(propagate(cs, val));
+  EXPECT_EQ(val[3], -1);
+  EXPECT_EQ(val[7], -1);
+  EXPECT_EQ(val[1], -1);
+  EXPECT_EQ(val[5], 0);
+  EXPECT_TRUE(u.problem.free_vars.empty());
+  EXPECT_TRUE(u.map.empty());
+  net.constraints = {net.num_signals()};
+  EXPECT_THROW(unroll(net, opts), std::invalid_argument);
 }
 
 TEST(Unroll, EveryGateKindAndFanIn) {
@@ -271,7 +303,7 @@ TEST(Unroll, RealNetlistsMatchTheirSimulation) {
 // G7' = G1 ∧ ¬G2.
 TEST(Unroll, S27OneFrameByHand) {
   Netlist net = read_bench(CIRCUIT_DIR "/s27.bench");
-  UnrolledProblem p = unroll(net, UnrollOptions{});
+  Problem p = unroll(net, UnrollOptions{}).problem;
   EXPECT_EQ(p.num_vars, 20);
   EXPECT_EQ(p.clauses.size(), 37u);  // 3 resets, 31 for the 10 gates, 6 for the latch links
   EXPECT_EQ(p.free_vars, (std::vector<int>{18, 19, 20}));
@@ -282,7 +314,7 @@ TEST(Unroll, S27OneFrameByHand) {
     std::vector<int> val(p.num_vars + 1, 0);
     for (int i = 0; i < 4; i++) {
       g[i] = (bits >> i) & 1;
-      val[find(net, "G" + std::to_string(i)) + 1] = g[i] ? 1 : -1;
+      val[find(net, std::string("G") += std::to_string(i)) + 1] = g[i] ? 1 : -1;
     }
     ASSERT_TRUE(propagate(p.clauses, val));
     EXPECT_EQ(val[18] > 0, g[0] && !(g[3] && !g[1])) << bits;
@@ -294,8 +326,8 @@ TEST(Unroll, S27OneFrameByHand) {
 TEST(Unroll, ChosenTargetLatches) {
   Netlist net = read_bench(CIRCUIT_DIR "/s27.bench");
   UnrollOptions opts;
-  opts.target_latches = {2, 0, 2};
-  UnrolledProblem p = unroll(net, opts);
+  opts.target_latches = std::vector<int>{2, 0, 2};
+  Problem p = unroll(net, opts).problem;
   ASSERT_EQ(p.targets, (std::vector<int>{0, 2}));
   EXPECT_EQ(p.clauses[2], std::vector<int>{-(net.latches[2] + 1)});
 }
@@ -311,7 +343,7 @@ Netlist aiger_like() {
 
 TEST(Unroll, ConstantsAndResetValues) {
   Netlist net = aiger_like();
-  UnrolledProblem p = unroll(net, UnrollOptions{});
+  Problem p = unroll(net, UnrollOptions{}).problem;
   ASSERT_EQ(p.targets, std::vector<int>{0});  // l2 has no reset clause
   EXPECT_EQ(p.clauses[0], std::vector<int>{3});
   EXPECT_EQ(p.free_vars, (std::vector<int>{6, 7}));
@@ -332,11 +364,14 @@ TEST(Unroll, RefusesBadOptionsAndBrokenNetlists) {
   opts.frames = 0;
   EXPECT_THROW(unroll(net, opts), std::invalid_argument);
   opts.frames = 1;
-  opts.target_latches = {2};
+  opts.target_latches = std::vector<int>{2};
   EXPECT_THROW(unroll(net, opts), std::invalid_argument);
-  opts.target_latches = {1};  // l2 has no reset value
+  opts.target_latches = std::vector<int>{1};  // l2 has no reset value
   EXPECT_THROW(unroll(net, opts), std::invalid_argument);
-  opts.target_latches = {};
+  opts.target_latches.reset();
+  opts.free_latches = std::vector<int>{-1};
+  EXPECT_THROW(unroll(net, opts), std::invalid_argument);
+  opts.free_latches.reset();
   Netlist bad = net;
   bad.signals[3].ins.push_back(9);
   EXPECT_THROW(unroll(bad, opts), std::invalid_argument);

@@ -58,12 +58,10 @@ Problem circuit_problem(Rng& r) {
   UnrollOptions opts;
   opts.frames = r.between(1, max_frames[which]);
   int choice = r.between(0, 3);
-  if (choice == 1)
-    for (int i : r.sample((int)net.latches.size(), r.between(1, (int)net.latches.size()))) opts.target_latches.push_back(i);
+  if (choice == 1) opts.target_latches = r.sample((int)net.latches.size(), r.between(1, (int)net.latches.size()));
   opts.free_last_inputs = choice == 2;
   opts.free_last_outputs = choice == 3;
-  UnrolledProblem u = unroll(net, opts);
-  Problem p{u.num_vars, u.clauses, u.free_vars, u.targets};
+  Problem p = unroll(net, opts).problem;
   if (r.between(0, 5) == 0) p.targets.clear();
   return p;
 }
@@ -110,13 +108,13 @@ const std::vector<Family>& families() {
       {"circuit", 25, circuit_problem, nullptr, nullptr},
       {"limits", 15, random_family(medium_spec, same),
        [](Rng& r) {
-         std::vector<std::string> opts{"e" + std::to_string(r.between(1, 3))};
+         std::vector<std::string> opts{std::string("e") += std::to_string(r.between(1, 3))};
          if (r.coin()) opts.push_back("t0.005");
          return opts;
        },
        nullptr},
       {"limits_small", 10, random_family(small_spec, same),
-       [](Rng& r) { return std::vector<std::string>{"e" + std::to_string(r.between(1, 2))}; }, nullptr},
+       [](Rng& r) { return std::vector<std::string>{std::string("e") += std::to_string(r.between(1, 2))}; }, nullptr},
   };
   return all;
 }

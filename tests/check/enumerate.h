@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/gen/problem.h"
+#include "tools/problem/problem.h"
 
 typedef std::vector<std::vector<int>> Clauses;
 

@@ -211,7 +211,8 @@ TEST(GenCommand, ReportsBadUsage) {
       {{"random", "x", "--vars", "3", "--clauses"}, "needs a value"},
       {{"bench", "x", "missing.bench"}, "cannot open missing.bench"},
       {{"bench", "x", "bad.bench"}, "bad.bench:2: unknown gate type 'FOO'"},
-      {{"bench", "x", CIRCUIT_DIR "/s27.bench", "--latches", "3"}, "--latches wants a number from 0 to 2"},
+      {{"bench", "x", CIRCUIT_DIR "/s27.bench", "--latches", "3"}, "--latches: no latch is named or numbered '3'"},
+      {{"bench", "x", CIRCUIT_DIR "/s27.bench", "--latches", "G5", "--targets", "1"}, "exclude each other"},
       {{"bench", "x", CIRCUIT_DIR "/s27.bench", "--targets", "4"}, "--targets wants a number from 0 to 3"},
       {{"bench", "x", CIRCUIT_DIR "/s27.bench", "--frames", "0"}, "--frames wants a number from 1"},
   };

@@ -9,7 +9,8 @@
 namespace {
 
 // One transition of an and-gate circuit in a solver: a variable for each input, latch and
-// and-gate of the current step; not-gates are negated literals. A latch's next value is the
+// and-gate of the current step; not-gates are negated literals. The circuit's constraints
+// hold in the current step. A latch's next value is the
 // literal of its next-state signal, so both states read off the same variables.
 class Step {
  public:
@@ -48,6 +49,7 @@ Step::Step(const Netlist& net, CaDiCaL::Solver& s) : net_(net), var_(net.num_sig
     s.add(-g), s.add(b), s.add(0);
     s.add(g), s.add(-a), s.add(-b), s.add(0);
   }
+  for (int c : net.constraints) s.add(lit(c)), s.add(0);
   s.reserve(vars_);  // inputs that feed nothing are variables too
 }
 

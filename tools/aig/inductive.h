@@ -17,6 +17,7 @@ enum class Verdict {
 
 // Finds the largest subset of the clauses that holds in every initial state (latches at
 // their reset values, uninitialised ones free) and that every transition from a state
-// satisfying the whole subset keeps satisfied. The netlist must be made of inputs, latches,
-// constants, and- and not-gates. Returns one verdict per clause.
+// satisfying the whole subset keeps satisfied; both only in steps where the circuit's
+// constraints hold. The netlist must be made of inputs, latches, constants, and- and
+// not-gates. Returns one verdict per clause.
 std::vector<Verdict> largest_inductive(const Netlist& net, const std::vector<StateClause>& clauses);

@@ -1,29 +1,33 @@
-// vorbix-aig: builds a property-generation problem from an AIGER circuit, prints a solution
-// in the circuit's names, and tells which of its properties are inductive invariants.
+// vorbix-aig: builds a property-generation problem from a circuit (AIGER or .bench), prints a
+// solution in the circuit's names, and tells which of its properties are inductive invariants.
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <optional>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "tools/circuit/aiger.h"
 #include "tools/aig/inductive.h"
-#include "tools/aig/problem_map.h"
 #include "tools/aig/properties.h"
-#include "tools/circuit/netlist.h"
-#include "tools/gen/problem.h"
+#include "tools/circuit/aiger.h"
+#include "tools/circuit/front_end.h"
+#include "tools/problem/option_value.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: vorbix-aig ROOT CIRCUIT --frames K [--targets LATCHES] [--free-inputs] [--free-outputs]\n"
+    "usage: vorbix-aig ROOT CIRCUIT --frames K [--targets all|N [--seed S] | --latches LATCHES]\n"
+    "                  [--free-latches LATCHES] [--free-inputs] [--free-outputs]\n"
     "       vorbix-aig --explain ROOT\n"
     "       vorbix-aig --inductive ROOT CIRCUIT\n"
-    "The first form unrolls the AIGER circuit (.aag or .aig) for K frames and writes ROOT.cnf,\n"
-    "ROOT.txt, ROOT.clauses and ROOT.map; LATCHES is a comma-separated list of latch names or\n"
-    "indices whose reset clauses are the targets (default: all).\n"
+    "The first form unrolls the circuit (AIGER .aag or .aig, or a .bench netlist) for K frames\n"
+    "and writes ROOT.cnf, ROOT.txt, ROOT.clauses and ROOT.map. The targets are the reset\n"
+    "clauses of all latches (default), of N of them drawn with the seed, or of the LATCHES\n"
+    "listed; the free variables are the latches after the last frame, or only the LATCHES of\n"
+    "--free-latches. LATCHES is a comma-separated list of latch names or 0-based indices.\n"
     "--explain prints the clauses of ROOT.res.cnf in the circuit's names; --inductive prints\n"
     "which of them form the largest set of inductive invariants of the circuit.\n";
 
@@ -33,8 +37,8 @@ const char kUsage[] =
 }
 
 struct BuildArgs {
-  std::string root, circuit, targets;
-  UnrollOptions opts;
+  std::string root, circuit;
+  CircuitOptions opts;
   bool frames_given = false;
 };
 
@@ -43,84 +47,32 @@ BuildArgs parse_build_args(int argc, char** argv) {
   BuildArgs a;
   a.root = argv[1];
   a.circuit = argv[2];
+  CircuitOptions& o = a.opts;
+  const std::pair<const char*, std::optional<std::string>*> valued[] = {
+      {"--targets", &o.targets}, {"--latches", &o.latches}, {"--free-latches", &o.free_latches}, {"--seed", &o.seed}};
   for (int i = 3; i < argc; i++) {
     std::string arg = argv[i];
     bool has_value = i + 1 < argc;
+    auto option = std::find_if(std::begin(valued), std::end(valued), [&](auto& v) { return arg == v.first; });
     if (arg == "--frames" && has_value) {
       char* end = nullptr;
       long k = strtol(argv[++i], &end, 10);
       if (*end != 0 || end == argv[i] || k < 1 || k > 1000000)
         usage_error(std::string("bad frame count '") + argv[i] + "'");
-      a.opts.frames = (int)k;
+      o.frames = (int)k;
       a.frames_given = true;
-    } else if (arg == "--targets" && has_value) {
-      a.targets = argv[++i];
+    } else if (option != std::end(valued) && has_value) {
+      *option->second = argv[++i];
     } else if (arg == "--free-inputs") {
-      a.opts.free_last_inputs = true;
+      o.free_inputs = true;
     } else if (arg == "--free-outputs") {
-      a.opts.free_last_outputs = true;
+      o.free_outputs = true;
     } else {
       usage_error("unknown or incomplete option '" + arg + "'");
     }
   }
   if (!a.frames_given) usage_error("--frames K is required");
   return a;
-}
-
-// The latch indices of a comma-separated list of latch names or indices; a latch must have
-// a reset value to give a target clause.
-std::vector<int> target_latches(const Netlist& net, const std::string& list) {
-  std::vector<int> out;
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t comma = std::min(list.find(',', start), list.size());
-    std::string tok = list.substr(start, comma - start);
-    start = comma + 1;
-    int found = -1;
-    for (size_t i = 0; i < net.latches.size() && found < 0; i++)
-      if (net.signals[net.latches[i]].name == tok) found = (int)i;
-    if (found < 0 && !tok.empty() && tok.find_first_not_of("0123456789") == std::string::npos &&
-        tok.size() < 10 && std::stoul(tok) < net.latches.size())
-      found = (int)std::stoul(tok);
-    if (found < 0) throw std::runtime_error("--targets: no latch is named or numbered '" + tok + "'");
-    if (net.signals[net.latches[found]].reset < 0)
-      throw std::runtime_error("--targets: latch '" + tok + "' is uninitialised, so it has no reset clause");
-    bool seen = false;
-    for (int l : out) seen = seen || l == found;
-    if (!seen) out.push_back(found);
-  }
-  return out;
-}
-
-// The index of s in list, or -1.
-int index_in(const std::vector<int>& list, int s) {
-  for (size_t i = 0; i < list.size(); i++)
-    if (list[i] == s) return (int)i;
-  return -1;
-}
-
-// What each free variable of the problem stands for, with the circuit's names: a latch after
-// the last frame, or a freed input or output of the last frame, whose variable unroll
-// numbers (frames - 1) * num_signals() + signal + 1.
-std::vector<MapEntry> map_entries(const AigerCircuit& c, const UnrolledProblem& p, int frames) {
-  const Netlist& net = c.net;
-  std::vector<MapEntry> entries;
-  for (const UnrolledProblem::FreeVar& f : p.free_map) {
-    if (f.latch >= 0) {
-      entries.push_back({f.var, MapEntry::Of::Latch, f.latch, net.signals[net.latches[f.latch]].name});
-      continue;
-    }
-    int s = f.var - (frames - 1) * net.num_signals() - 1;
-    int in = index_in(net.inputs, s), out = index_in(net.outputs, s);
-    if (in >= 0)
-      entries.push_back({f.var, MapEntry::Of::Input, in, net.signals[s].name});
-    else if (out >= 0)
-      entries.push_back({f.var, MapEntry::Of::Output, out, c.output_names[out]});
-    else
-      throw std::logic_error("free variable " + std::to_string(f.var) +
-                             " is no input or output of the last frame");
-  }
-  return entries;
 }
 
 // "1 latch", "2 latches", "0 inputs".
@@ -131,15 +83,19 @@ std::string count(size_t n, const std::string& noun) {
 
 int run_build(int argc, char** argv) {
   BuildArgs a = parse_build_args(argc, argv);
-  AigerCircuit c = read_aiger(a.circuit);
-  if (!a.targets.empty()) a.opts.target_latches = target_latches(c.net, a.targets);
-  UnrolledProblem p = unroll(c.net, a.opts);
-  std::string comment = "vorbix-aig " + a.circuit + " --frames " + std::to_string(a.opts.frames);
-  save_problem(a.root, Problem{p.num_vars, p.clauses, p.free_vars, p.targets}, comment);
-  write_map(a.root + ".map", map_entries(c, p, a.opts.frames));
-  printf("%s: %s, %s, %s; %s\n", a.circuit.c_str(), count(c.net.inputs.size(), "input").c_str(),
-         count(c.net.latches.size(), "latch").c_str(), count(c.net.outputs.size(), "output").c_str(),
-         count(a.opts.frames, "frame").c_str());
+  Netlist net = read_circuit(a.circuit);
+  UnrollOptions opts;
+  try {
+    opts = unroll_options(net, a.opts);
+  } catch (const OptionError& e) {
+    usage_error(e.what());
+  }
+  Unrolling u = unroll(net, opts);
+  const Problem& p = u.problem;
+  save_unrolling(a.root, u, "vorbix-aig " + a.circuit + " --frames " + std::to_string(opts.frames));
+  printf("%s: %s, %s, %s; %s\n", a.circuit.c_str(), count(net.inputs.size(), "input").c_str(),
+         count(net.latches.size(), "latch").c_str(), count(net.outputs.size(), "output").c_str(),
+         count(opts.frames, "frame").c_str());
   printf("wrote %s.cnf (%s, %s), %s.txt (%s), %s.clauses (%s), %s.map\n", a.root.c_str(),
          count(p.num_vars, "variable").c_str(), count(p.clauses.size(), "clause").c_str(), a.root.c_str(),
          count(p.free_vars.size(), "free variable").c_str(), a.root.c_str(),
@@ -187,14 +143,16 @@ std::vector<StateClause> state_clauses(const std::vector<std::vector<int>>& clau
 }
 
 int run_inductive(const std::string& root, const std::string& circuit) {
-  AigerCircuit c = read_aiger(circuit);
+  if (!is_aiger(circuit))
+    throw std::runtime_error("--inductive takes an AIGER circuit (.aag or .aig), not " + circuit);
+  Netlist net = read_aiger(circuit);
   std::vector<MapEntry> entries = read_map(root + ".map");
-  check_map_fits(entries, c.net, root + ".map", circuit);
+  check_map_fits(entries, net, root + ".map", circuit);
   VarNames names(entries);  // points into entries
   std::vector<std::vector<int>> clauses = read_solution(root);
   std::vector<size_t> origin;
   std::vector<StateClause> state = state_clauses(clauses, names, origin);
-  std::vector<Verdict> verdict = largest_inductive(c.net, state);
+  std::vector<Verdict> verdict = largest_inductive(net, state);
   std::vector<const char*> word(clauses.size(), "not a state  ");
   size_t invariants = 0;
   for (size_t i = 0; i < state.size(); i++) {

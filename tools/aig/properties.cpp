@@ -3,16 +3,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "io/io.h"
 
 std::vector<std::vector<int>> read_solution(const std::string& root) {
   std::string path = root + ".res.cnf";
   FILE* fp = fopen(path.c_str(), "r");
-  if (fp == nullptr) {
-    fprintf(stderr, "vorbix-aig: cannot open %s (run vorbix %s first)\n", path.c_str(), root.c_str());
-    exit(1);
-  }
+  if (fp == nullptr) throw std::runtime_error("cannot open " + path + " (run vorbix " + root + " first)");
   DNF clauses;
   int num_vars = 0;
   read_dimacs1(fp, path.c_str(), clauses, num_vars);
@@ -39,7 +37,10 @@ std::string property_text(const std::vector<int>& clause, const VarNames& names)
     if (!text.empty()) text += " | ";
     if (lit < 0) text += "!";
     const MapEntry* e = names.find(abs(lit));
-    text += e ? label(*e) : "v" + std::to_string(abs(lit));
+    if (e)
+      text += label(*e);
+    else
+      text += "v", text += std::to_string(abs(lit));
   }
   return text;
 }

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/aig/problem_map.h"
+#include "tools/circuit/problem_map.h"
 
-// The clauses of ROOT.res.cnf, each a list of DIMACS literals. A malformed file ends the
-// process with the formula reader's message.
+// The clauses of ROOT.res.cnf, each a list of DIMACS literals. Throws std::runtime_error
+// "cannot open ROOT.res.cnf (run vorbix ROOT first)" when it is missing; a malformed file ends
+// the process with the formula reader's message.
 std::vector<std::vector<int>> read_solution(const std::string& root);
 
 // A lookup from CNF variables to what they stand for.

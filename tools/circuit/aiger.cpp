@@ -64,10 +64,11 @@ const char* const kSymbolNames[] = {"input",
 
 // The file as read, checked, before it becomes a netlist.
 struct RawAiger {
-  uint64_t M = 0, I = 0, L = 0, O = 0, A = 0, B = 0;
+  uint64_t M = 0, I = 0, L = 0, O = 0, A = 0, B = 0, C = 0;
   std::vector<Lit> inputs;
   std::vector<LatchLine> latches;
-  std::vector<OutLine> outputs;  // outputs, then bad-state properties
+  std::vector<OutLine> outputs;      // outputs, then bad-state properties
+  std::vector<OutLine> constraints;  // invariant constraints
   std::vector<AndLine> ands;
   std::vector<Def> defs;                // by variable, 0..M
   std::vector<std::string> symbols[7];  // by symbol kind, then position
@@ -166,7 +167,7 @@ void Parser::header() {
   binary_ = magic == "aig";
   std::vector<uint64_t> n = numbers(line.substr(3), 5, 9, "bad header", shape);
   n.resize(9, 0);
-  r_.M = n[0], r_.I = n[1], r_.L = n[2], r_.O = n[3], r_.A = n[4], r_.B = n[5];
+  r_.M = n[0], r_.I = n[1], r_.L = n[2], r_.O = n[3], r_.A = n[4], r_.B = n[5], r_.C = n[6];
   const uint64_t max_vars = (INT_MAX - 1) / 2;
   if (r_.M > max_vars)
     fail_line(cat("bad header: M=", r_.M, " exceeds the supported ", max_vars, " variables"));
@@ -175,10 +176,9 @@ void Parser::header() {
     fail_line(cat("bad header: I + L + A = ", used, " exceeds the maximum variable index M=", r_.M));
   if (binary_ && used != r_.M)
     fail_line(cat("bad header: a binary file needs M = I + L + A, here M=", r_.M, " and I + L + A = ", used));
-  const char* const unsupported[] = {"invariant constraints (C", "justice properties (J",
-                                     "fairness constraints (F"};
-  for (int k = 6; k < 9; k++)
-    if (n[k] != 0) fail_line(cat("bad header: ", unsupported[k - 6], "=", n[k], ") are not supported"));
+  const char* const unsupported[] = {"justice properties (J", "fairness constraints (F"};
+  for (int k = 7; k < 9; k++)
+    if (n[k] != 0) fail_line(cat("bad header: ", unsupported[k - 7], "=", n[k], ") are not supported"));
   r_.defs.resize(r_.M + 1);
 }
 
@@ -232,15 +232,17 @@ void Parser::latches() {
   }
 }
 
-// Output lines, then bad-state property lines: one literal each.
+// Output lines, then bad-state property lines, then invariant constraint lines: one literal
+// each.
 void Parser::outputs() {
-  for (uint64_t i = 0; i < r_.O + r_.B; i++) {
-    bool bad = i >= r_.O;
-    uint64_t k = bad ? i - r_.O : i;
-    std::string what = cat(bad ? "bad-state property " : "output ", k, " of ", bad ? r_.B : r_.O);
+  for (uint64_t i = 0; i < r_.O + r_.B + r_.C; i++) {
+    bool bad = i >= r_.O && i < r_.O + r_.B, constraint = i >= r_.O + r_.B;
+    uint64_t k = constraint ? i - r_.O - r_.B : bad ? i - r_.O : i;
+    std::string what = constraint ? cat("invariant constraint ", k, " of ", r_.C)
+                                  : cat(bad ? "bad-state property " : "output ", k, " of ", bad ? r_.B : r_.O);
     Lit lit = numbers(need_line(what), 1, 1, what, "one literal")[0];
     check_range(lit, here());
-    r_.outputs.push_back({lit, here()});
+    (constraint ? r_.constraints : r_.outputs).push_back({lit, here()});
   }
 }
 
@@ -293,7 +295,7 @@ void Parser::ands_binary() {
 // file or up to a line "c", after which everything is comment.
 void Parser::symbols() {
   for (int k = 0; k < 7; k++) {
-    uint64_t count[] = {r_.I, r_.L, r_.O, r_.B, 0, 0, 0};
+    uint64_t count[] = {r_.I, r_.L, r_.O, r_.B, r_.C, 0, 0};
     r_.symbols[k].assign(count[k], "");
   }
   std::string line;
@@ -311,7 +313,7 @@ void Parser::symbol_line(const std::string& line, Loc loc) {
                 line.find_first_not_of("0123456789", 1) == space;
   if (kind == nullptr || line[0] == 0 || !digits || space + 1 == line.size())
     fail(loc, cat("bad symbol table line '", line.substr(0, 40),
-                  "': expected a kind (i, l, o, b), a position and a name, or \"c\" to start the comments"));
+                  "': expected a kind (i, l, o, b, c), a position and a name, or \"c\" to start the comments"));
   int k = kind - kSymbolKinds;
   uint64_t pos = std::stoull(line.substr(1, space - 1));
   std::vector<std::string>& names = r_.symbols[k];
@@ -327,9 +329,10 @@ void Parser::check_defined() const {
     if (lit >= 2 && r_.defs[lit / 2].kind == 0)
       fail(loc, cat("literal ", lit, " uses variable ", lit / 2, ", which nothing defines"));
   };
-  // In file order: latches, outputs, then and-gates.
+  // In file order: latches, outputs and constraints, then and-gates.
   for (const LatchLine& l : r_.latches) check(l.next, l.loc);
   for (const OutLine& o : r_.outputs) check(o.lit, o.loc);
+  for (const OutLine& c : r_.constraints) check(c.lit, c.loc);
   for (const AndLine& a : r_.ands) {
     check(a.rhs0, a.loc);
     check(a.rhs1, a.loc);
@@ -393,7 +396,7 @@ RawAiger Parser::parse() {
 class NetBuilder {
  public:
   explicit NetBuilder(const RawAiger& r) : r_(r), sig_(r.M + 1, -1), neg_(r.M + 1, -1) {}
-  AigerCircuit build();
+  Netlist build();
 
  private:
   int add(Netlist::Kind kind, std::string name = "") {
@@ -401,10 +404,10 @@ class NetBuilder {
     return net().num_signals() - 1;
   }
   int signal(Lit lit);
-  Netlist& net() { return c_.net; }
+  Netlist& net() { return net_; }
 
   const RawAiger& r_;
-  AigerCircuit c_;
+  Netlist net_;
   std::vector<int> sig_;  // by variable: its signal
   std::vector<int> neg_;  // by variable: the Not signal over it, once made
   int const_[2] = {-1, -1};
@@ -425,7 +428,7 @@ int NetBuilder::signal(Lit lit) {
   return neg_[v];
 }
 
-AigerCircuit NetBuilder::build() {
+Netlist NetBuilder::build() {
   for (size_t i = 0; i < r_.inputs.size(); i++) {
     sig_[r_.inputs[i] / 2] = add(Netlist::Kind::Input, r_.symbols[0][i]);
     net().inputs.push_back(sig_[r_.inputs[i] / 2]);
@@ -446,19 +449,20 @@ AigerCircuit NetBuilder::build() {
   }
   for (size_t i = 0; i < r_.outputs.size(); i++) {
     net().outputs.push_back(signal(r_.outputs[i].lit));
-    c_.output_names.push_back(i < r_.O ? r_.symbols[2][i] : r_.symbols[3][i - r_.O]);
+    net().output_names.push_back(i < r_.O ? r_.symbols[2][i] : r_.symbols[3][i - r_.O]);
   }
-  return std::move(c_);
+  for (const OutLine& c : r_.constraints) net().constraints.push_back(signal(c.lit));
+  return std::move(net_);
 }
 
 }  // namespace
 
-AigerCircuit parse_aiger(const std::string& text, const std::string& name) {
+Netlist parse_aiger(const std::string& text, const std::string& name) {
   RawAiger raw = Parser(text, name).parse();
   return NetBuilder(raw).build();
 }
 
-AigerCircuit read_aiger(const std::string& path) {
+Netlist read_aiger(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw AigerError(path + ": cannot open: " + strerror(errno));
   std::stringstream ss;

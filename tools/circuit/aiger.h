@@ -13,18 +13,16 @@ struct AigerError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// An AIGER circuit. In the netlist each AIGER input, latch and and-gate is one signal of kind
+// An AIGER circuit as a netlist: each AIGER input, latch and and-gate is one signal of kind
 // Input, Latch or And (in file order, named by the symbol table when it has an entry); a
 // negated literal is a Not signal over its variable, literal 0 a Const0 and literal 1 a
 // Const1 signal, each made once and only when used. The outputs are the file's outputs
-// followed by its bad-state properties.
-struct AigerCircuit {
-  Netlist net;
-  std::vector<std::string> output_names;  // parallel to net.outputs; "" when unnamed
-};
+// followed by its bad-state properties (named by the symbol table); the constraints are the
+// invariant constraints of AIGER 1.9 (the C section). Justice and fairness properties are
+// refused.
 
 // Parses the AIGER text of a file; name is the file name used in messages.
-AigerCircuit parse_aiger(const std::string& text, const std::string& name);
+Netlist parse_aiger(const std::string& text, const std::string& name);
 
 // Reads and parses the AIGER file at path.
-AigerCircuit read_aiger(const std::string& path);
+Netlist read_aiger(const std::string& path);

@@ -71,6 +71,7 @@ class BenchParser {
     for (int s = 0; s < net_.num_signals(); s++)
       if (def_line_[s] == 0) net_.inputs.push_back(s);
     check_loops();
+    for (int s : net_.outputs) net_.output_names.push_back(net_.signals[s].name);
     return std::move(net_);
   }
 

@@ -2,8 +2,12 @@
 // unrolling into a property-generation problem for vorbix.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tools/circuit/problem_map.h"
+#include "tools/problem/problem.h"
 
 // Signals are numbered 0..num_signals()-1. Each signal is a primary input, a latch output or
 // the output of exactly one gate.
@@ -18,37 +22,39 @@ struct Netlist {
   };
 
   std::vector<Signal> signals;
-  std::vector<int> inputs;   // primary inputs, in file order
-  std::vector<int> latches;  // latch outputs, in file order
-  std::vector<int> outputs;  // primary outputs, in file order
+  std::vector<int> inputs;                // primary inputs, in file order
+  std::vector<int> latches;               // latch outputs, in file order
+  std::vector<int> outputs;               // primary outputs, in file order
+  std::vector<std::string> output_names;  // parallel to outputs; "" when unnamed
+  std::vector<int> constraints;           // signals that are 1 in every frame (AIGER's C section)
 
   int num_signals() const { return (int)signals.size(); }
 };
 
-// The problem built from k frames of a netlist: frame 0's latches are constrained by their
-// reset values, the gates of every frame are Tseitin-encoded, and the free variables are the
-// latch values after the last frame.
-struct UnrolledProblem {
-  int num_vars = 0;
-  std::vector<std::vector<int>> clauses;  // DIMACS literals
-  std::vector<int> free_vars;             // ascending
-  std::vector<int> targets;               // indices into clauses: the reset unit clauses chosen
-  // One entry per free variable, in free_vars order: the CNF variable and the latch it holds
-  // (an index into Netlist::latches; -1 for a freed input or output of the last frame).
-  struct FreeVar { int var; int latch; };
-  std::vector<FreeVar> free_map;
-};
-
 struct UnrollOptions {
   int frames = 1;
-  std::vector<int> target_latches;  // latch indices whose reset clauses are targets; empty: all
-  bool free_last_inputs = false;    // also free the primary inputs of the last frame
-  bool free_last_outputs = false;   // also free the primary outputs of the last frame
+  // Latch indices whose reset clauses are targets; no value: all of them.
+  std::optional<std::vector<int>> target_latches;
+  // Latch indices that are free after the last frame; no value: all of them.
+  std::optional<std::vector<int>> free_latches;
+  bool free_last_inputs = false;   // also free the primary inputs of the last frame
+  bool free_last_outputs = false;  // also free the primary outputs of the last frame
 };
 
+// A problem built from a circuit and what each of its free variables stands for: map holds
+// one entry per free variable, in the order of problem.free_vars.
+struct Unrolling {
+  Problem problem;
+  std::vector<MapEntry> map;
+};
+
+// Unrolls k frames of a netlist: frame 0's latches are constrained by their reset values,
+// the gates of every frame are Tseitin-encoded, the constraints hold in every frame, and the
+// free variables are the (chosen) latch values after the last frame.
 // Variables: signal s of frame f (0-based) is f * num_signals() + s + 1; latch i after the
 // last frame is frames * num_signals() + i + 1; the fresh variables of XOR chains follow.
 // Clauses: the reset units of the latches that have a reset value, in latch order, then per
-// frame the gates' clauses and the links of the latches to the next frame. Throws
-// std::invalid_argument for a netlist that breaks its own rules or an unusable option.
-UnrolledProblem unroll(const Netlist& net, const UnrollOptions& opts);
+// frame the gates' clauses, the constraints' unit clauses and the links of the latches to
+// the next frame. Throws std::invalid_argument for a netlist that breaks its own rules or an
+// unusable option.
+Unrolling unroll(const Netlist& net, const UnrollOptions& opts);

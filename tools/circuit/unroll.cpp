@@ -16,15 +16,16 @@ class Unroller {
     p_.num_vars = frames * net.num_signals() + (int)net.latches.size();
   }
 
-  UnrolledProblem run(const UnrollOptions& opts) {
+  Unrolling run(const UnrollOptions& opts) {
     add_resets(opts.target_latches);
     for (int f = 0; f < frames_; f++) {
       for (int s = 0; s < net_.num_signals(); s++) encode(f, s);
+      for (int s : net_.constraints) emit({var(f, s)});
       for (size_t i = 0; i < net_.latches.size(); i++)
         gate_and(state_var(f + 1, i), {var(f, next_state(i))});
     }
     choose_free(opts);
-    return std::move(p_);
+    return {std::move(p_), std::move(map_)};
   }
 
  private:
@@ -96,16 +97,11 @@ class Unroller {
   }
 
   // The reset unit clauses of frame 0, first in the clause list; the chosen ones are targets.
-  void add_resets(const std::vector<int>& chosen) {
-    std::vector<char> is_target(net_.latches.size(), chosen.empty());
-    for (int i : chosen) {
-      if (i < 0 || (size_t)i >= net_.latches.size())
-        throw std::invalid_argument("target latch " + std::to_string(i) + " is outside 0 to " +
-                                    std::to_string((int)net_.latches.size() - 1));
-      if (net_.signals[net_.latches[i]].reset < 0)
+  void add_resets(const std::optional<std::vector<int>>& chosen) {
+    std::vector<char> is_target = chosen_latches(chosen, "target");
+    for (size_t i = 0; i < net_.latches.size(); i++)
+      if (is_target[i] && chosen && net_.signals[net_.latches[i]].reset < 0)
         throw std::invalid_argument("target latch " + std::to_string(i) + " has no reset value");
-      is_target[i] = 1;
-    }
     for (size_t i = 0; i < net_.latches.size(); i++) {
       int reset = net_.signals[net_.latches[i]].reset;
       if (reset < 0) continue;
@@ -114,24 +110,47 @@ class Unroller {
     }
   }
 
+  // By latch index: whether the list names it (every latch when there is no list).
+  std::vector<char> chosen_latches(const std::optional<std::vector<int>>& list, const std::string& what) const {
+    std::vector<char> chosen(net_.latches.size(), !list);
+    for (int i : list.value_or(std::vector<int>{})) {
+      if (i < 0 || (size_t)i >= net_.latches.size())
+        throw std::invalid_argument(what + " latch " + std::to_string(i) + " is outside 0 to " +
+                                    std::to_string((int)net_.latches.size() - 1));
+      chosen[i] = 1;
+    }
+    return chosen;
+  }
+
+  // The free variables, ascending, and a map entry for each: the chosen latches after the
+  // last frame, then the last frame's inputs and outputs when asked; a variable that two of
+  // them share keeps the first.
   void choose_free(const UnrollOptions& opts) {
-    std::vector<UnrolledProblem::FreeVar> fv;
-    for (size_t i = 0; i < net_.latches.size(); i++) fv.push_back({state_var(frames_, i), (int)i});
+    using Of = MapEntry::Of;
+    std::vector<MapEntry> fv;
+    std::vector<char> free_latch = chosen_latches(opts.free_latches, "free");
+    for (size_t i = 0; i < net_.latches.size(); i++)
+      if (free_latch[i]) fv.push_back({state_var(frames_, i), Of::Latch, (int)i, net_.signals[net_.latches[i]].name});
     if (opts.free_last_inputs)
-      for (int s : net_.inputs) fv.push_back({var(frames_ - 1, s), -1});
+      for (size_t k = 0; k < net_.inputs.size(); k++)
+        fv.push_back({var(frames_ - 1, net_.inputs[k]), Of::Input, (int)k, net_.signals[net_.inputs[k]].name});
     if (opts.free_last_outputs)
-      for (int s : net_.outputs) fv.push_back({var(frames_ - 1, s), -1});
+      for (size_t k = 0; k < net_.outputs.size(); k++)
+        fv.push_back({var(frames_ - 1, net_.outputs[k]), Of::Output, (int)k, output_name(k)});
     std::stable_sort(fv.begin(), fv.end(), [](auto& a, auto& b) { return a.var < b.var; });
-    for (const UnrolledProblem::FreeVar& f : fv)
+    for (MapEntry& f : fv)
       if (p_.free_vars.empty() || p_.free_vars.back() != f.var) {
         p_.free_vars.push_back(f.var);
-        p_.free_map.push_back(f);
+        map_.push_back(std::move(f));
       }
   }
 
+  std::string output_name(size_t k) const { return k < net_.output_names.size() ? net_.output_names[k] : ""; }
+
   const Netlist& net_;
   int frames_;
-  UnrolledProblem p_;
+  Problem p_;
+  std::vector<MapEntry> map_;
 };
 
 void check_arity(const Netlist& net, int s) {
@@ -150,7 +169,7 @@ void check_arity(const Netlist& net, int s) {
 // Throws std::invalid_argument when the netlist breaks its own rules.
 void validate(const Netlist& net) {
   for (int s = 0; s < net.num_signals(); s++) check_arity(net, s);
-  for (const std::vector<int>* list : {&net.inputs, &net.latches, &net.outputs})
+  for (const std::vector<int>* list : {&net.inputs, &net.latches, &net.outputs, &net.constraints})
     for (int s : *list)
       if (s < 0 || s >= net.num_signals()) throw std::invalid_argument("the port list names the signal " + std::to_string(s) + ", which does not exist");
   std::vector<char> listed(net.num_signals(), 0);
@@ -166,7 +185,7 @@ void validate(const Netlist& net) {
 
 }  // namespace
 
-UnrolledProblem unroll(const Netlist& net, const UnrollOptions& opts) {
+Unrolling unroll(const Netlist& net, const UnrollOptions& opts) {
   if (opts.frames < 1) throw std::invalid_argument("the number of frames must be at least 1");
   validate(net);
   return Unroller(net, opts.frames).run(opts);

@@ -1,6 +1,5 @@
 // vorbix-gen: writes random k-CNF problems and problems unrolled from circuits (.bench netlists
 // and AIGER files).
-#include <charconv>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -9,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/circuit/aiger.h"
-#include "tools/circuit/bench.h"
+#include "tools/circuit/front_end.h"
 #include "tools/gen/random_cnf.h"
-#include "tools/gen/rng.h"
+#include "tools/problem/option_value.h"
 
 namespace {
 
@@ -23,18 +21,17 @@ const char* kUsage =
     "    default 0.5) of the variables is free; T random clauses are targets; with\n"
     "    --implied each target is another clause widened by one literal; with --negative every\n"
     "    clause holds a negative literal, so that the all-false assignment satisfies them all\n"
-    "vorbix-gen bench ROOT CIRCUIT [--frames K] [--targets all|N | --latches I,J,...]\n"
-    "                      [--seed S] [--free-inputs] [--free-outputs]\n"
+    "vorbix-gen bench ROOT CIRCUIT [--frames K] [--targets all|N | --latches LATCHES]\n"
+    "                      [--free-latches LATCHES] [--seed S] [--free-inputs] [--free-outputs]\n"
     "    K time frames (default 1) of the circuit (a .bench netlist, or AIGER: .aag, .aig)\n"
-    "    from the reset state; the free variables\n"
-    "    are the latches after the last frame (with its inputs and outputs, if asked); the\n"
-    "    targets are the reset clauses of all latches, of N random ones, or of those listed\n"
-    "    (0-based, in file order)\n"
+    "    from the reset state, as vorbix-aig builds them; the free variables are the latches\n"
+    "    after the last frame (only those of --free-latches, if given; with its inputs and\n"
+    "    outputs, if asked); the targets are the reset clauses of all latches, of N random\n"
+    "    ones (drawn with the seed), or of those listed. LATCHES is a comma-separated list of\n"
+    "    latch names or 0-based indices in file order. Also writes ROOT.map\n"
     "Both write ROOT.cnf, ROOT.txt and ROOT.clauses; the same arguments give the same files.\n";
 
-[[noreturn]] void usage_error(const std::string& what) {
-  throw std::invalid_argument(what + " (run vorbix-gen without arguments for help)");
-}
+[[noreturn]] void usage_error(const std::string& what) { throw OptionError(what); }
 
 // The command line after the subcommand: positional words and --name [value] options.
 struct Args {
@@ -58,18 +55,6 @@ struct Args {
   bool has(const std::string& name) const { return opts.count(name) != 0; }
   const std::string& get(const std::string& name) const { return opts.at(name); }
 };
-
-template <typename T>
-T parse_number(const std::string& name, const std::string& text, T lo, T hi) {
-  T val{};
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), val);
-  if (ec != std::errc() || end != text.data() + text.size() || val < lo || val > hi) {
-    std::ostringstream msg;
-    msg << "--" << name << " wants a number from " << lo << " to " << hi << ", not '" << text << "'";
-    usage_error(msg.str());
-  }
-  return val;
-}
 
 int int_option(const Args& a, const std::string& name, int fallback, int lo = 0) {
   return a.has(name) ? parse_number<int>(name, a.get(name), lo, 1 << 30) : fallback;
@@ -96,51 +81,30 @@ Problem random_command(const Args& a) {
   return random_problem(s);
 }
 
-// The latch indices of --latches I,J,... or of --targets N (a random choice among the
-// latches that have a reset value); empty for all of them.
-std::vector<int> target_latches(const Args& a, const Netlist& net) {
-  std::vector<int> chosen;
-  if (a.has("latches")) {
-    std::string list = a.get("latches") + ",";
-    for (size_t start = 0, comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1)
-      chosen.push_back(parse_number<int>("latches", list.substr(start, comma - start), 0, (int)net.latches.size() - 1));
-  } else if (a.has("targets") && a.get("targets") != "all") {
-    std::vector<int> resettable;
-    for (size_t i = 0; i < net.latches.size(); i++)
-      if (net.signals[net.latches[i]].reset >= 0) resettable.push_back((int)i);
-    int n = parse_number<int>("targets", a.get("targets"), 0, (int)resettable.size());
-    Rng rng(seed_option(a));
-    for (int k : rng.sample((int)resettable.size(), n)) chosen.push_back(resettable[k]);
-  }
-  return chosen;
-}
-
-// AIGER files are told from .bench netlists by their name's ending.
-bool is_aiger(const std::string& path) {
-  for (const char* ext : {".aag", ".aig"})
-    if (path.size() > 4 && path.compare(path.size() - 4, 4, ext) == 0) return true;
-  return false;
-}
-
-Problem bench_command(const Args& a) {
+// Reads the circuit and unrolls it as the options ask.
+Unrolling bench_command(const Args& a) {
   if (a.words.size() != 2) usage_error("bench needs ROOT and a circuit file");
-  if (a.has("targets") && a.has("latches")) usage_error("--targets and --latches exclude each other");
-  Netlist net = is_aiger(a.words[1]) ? read_aiger(a.words[1]).net : read_bench(a.words[1]);
-  UnrollOptions opts;
-  opts.frames = int_option(a, "frames", 1, 1);
-  opts.target_latches = target_latches(a, net);
-  opts.free_last_inputs = a.has("free-inputs");
-  opts.free_last_outputs = a.has("free-outputs");
-  UnrolledProblem u = unroll(net, opts);
-  Problem p{u.num_vars, std::move(u.clauses), std::move(u.free_vars), std::move(u.targets)};
-  if (a.has("targets") && a.get("targets") == "0") p.targets.clear();
-  return p;
+  CircuitOptions o;
+  o.frames = int_option(a, "frames", 1, 1);
+  for (auto [name, value] : {std::pair{"targets", &o.targets}, {"latches", &o.latches},
+                             {"free-latches", &o.free_latches}, {"seed", &o.seed}})
+    if (a.has(name)) *value = a.get(name);
+  o.free_inputs = a.has("free-inputs");
+  o.free_outputs = a.has("free-outputs");
+  Netlist net = read_circuit(a.words[1]);
+  return unroll(net, unroll_options(net, o));
 }
 
 std::string joined(int argc, char** argv) {
   std::string s = "vorbix-gen";
   for (int i = 1; i < argc; i++) s += std::string(" ") + argv[i];
   return s;
+}
+
+// Prints what was written: "ROOT: V variables, C clauses, F free, T targets".
+void report(const std::string& root, const Problem& p) {
+  printf("%s: %d variables, %zu clauses, %zu free, %zu targets\n", root.c_str(), p.num_vars, p.clauses.size(),
+         p.free_vars.size(), p.targets.size());
 }
 
 }  // namespace
@@ -152,23 +116,23 @@ int main(int argc, char** argv) {
   }
   try {
     std::string cmd = argv[1];
-    Problem p;
-    std::string root;
     if (cmd == "random") {
       Args a(argc, argv, {"vars", "clauses", "k", "free", "targets", "seed"}, {"implied", "negative"});
       if (a.words.size() != 1) usage_error("random needs ROOT and no other word");
-      p = random_command(a);
-      root = a.words[0];
+      Problem p = random_command(a);
+      save_problem(a.words[0], p, joined(argc, argv));
+      report(a.words[0], p);
     } else if (cmd == "bench") {
-      Args a(argc, argv, {"frames", "targets", "latches", "seed"}, {"free-inputs", "free-outputs"});
-      p = bench_command(a);
-      root = a.words[0];
+      Args a(argc, argv, {"frames", "targets", "latches", "free-latches", "seed"}, {"free-inputs", "free-outputs"});
+      Unrolling u = bench_command(a);
+      save_unrolling(a.words[0], u, joined(argc, argv));
+      report(a.words[0], u.problem);
     } else {
       usage_error("unknown command '" + cmd + "'");
     }
-    save_problem(root, p, joined(argc, argv));
-    printf("%s: %d variables, %zu clauses, %zu free, %zu targets\n", root.c_str(), p.num_vars, p.clauses.size(),
-           p.free_vars.size(), p.targets.size());
+  } catch (const OptionError& e) {
+    fprintf(stderr, "vorbix-gen: %s (run vorbix-gen without arguments for help)\n", e.what());
+    return 1;
   } catch (const std::exception& e) {
     fprintf(stderr, "vorbix-gen: %s\n", e.what());
     return 1;

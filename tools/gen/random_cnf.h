@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "tools/gen/problem.h"
+#include "tools/problem/problem.h"
 
 struct RandomSpec {
   int vars = 0;

@@ -1,4 +1,5 @@
-// ROOT.map: what each free variable of a problem built from a circuit stands for.
+// ROOT.map: what each free variable of a problem built from a circuit stands for (written by
+// vorbix-aig and vorbix-gen bench, read by vorbix-aig --explain and --inductive).
 #pragma once
 
 #include <string>

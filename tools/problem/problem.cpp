@@ -1,4 +1,4 @@
-#include "tools/gen/problem.h"
+#include "tools/problem/problem.h"
 
 #include <fstream>
 #include <stdexcept>

@@ -1,5 +1,5 @@
 // Writing and reading ROOT.map.
-#include "tools/aig/problem_map.h"
+#include "tools/circuit/problem_map.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,7 +15,8 @@ const char* const kOfWords[] = {"latch", "input", "output"};
 
 std::string label(const MapEntry& e) {
   if (!e.name.empty()) return e.name;
-  return std::string(1, kOfWords[(int)e.of][0]) + std::to_string(e.index);
+  std::string text(1, kOfWords[(int)e.of][0]);
+  return text += std::to_string(e.index);
 }
 
 void write_map(const std::string& path, const std::vector<MapEntry>& entries) {

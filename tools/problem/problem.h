@@ -1,4 +1,5 @@
-// A vorbix problem as the generators build it, and writing it as the three input files.
+// A vorbix problem as the problem tools build it (a formula, its free variables and its
+// targets), and writing it as the three input files.
 #pragma once
 
 #include <string>

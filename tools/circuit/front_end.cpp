@@ -1,0 +1,80 @@
+// Reading circuits and choosing their latches for both circuit tools.
+#include "tools/circuit/front_end.h"
+
+#include <algorithm>
+
+#include "tools/circuit/aiger.h"
+#include "tools/circuit/bench.h"
+#include "tools/gen/rng.h"
+#include "tools/problem/option_value.h"
+
+namespace {
+
+// The index of the latch named or numbered tok, or -1.
+int find_latch(const Netlist& net, const std::string& tok) {
+  for (size_t i = 0; i < net.latches.size(); i++)
+    if (net.signals[net.latches[i]].name == tok) return (int)i;
+  if (!tok.empty() && tok.find_first_not_of("0123456789") == std::string::npos && tok.size() < 10 &&
+      std::stoul(tok) < net.latches.size())
+    return (int)std::stoul(tok);
+  return -1;
+}
+
+// N latches with a reset value, drawn with the seed.
+std::vector<int> drawn_latches(const Netlist& net, const std::string& count, uint64_t seed) {
+  std::vector<int> resettable;
+  for (size_t i = 0; i < net.latches.size(); i++)
+    if (net.signals[net.latches[i]].reset >= 0) resettable.push_back((int)i);
+  int n = parse_number<int>("targets", count, 0, (int)resettable.size());
+  std::vector<int> chosen;
+  Rng rng(seed);
+  for (int k : rng.sample((int)resettable.size(), n)) chosen.push_back(resettable[k]);
+  return chosen;
+}
+
+}  // namespace
+
+bool is_aiger(const std::string& path) {
+  for (const char* ext : {".aag", ".aig"})
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ext) == 0) return true;
+  return false;
+}
+
+Netlist read_circuit(const std::string& path) { return is_aiger(path) ? read_aiger(path) : read_bench(path); }
+
+std::vector<int> latch_list(const Netlist& net, const std::string& option, const std::string& list,
+                            bool need_reset) {
+  std::vector<int> out;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t comma = std::min(list.find(',', start), list.size());
+    std::string tok = list.substr(start, comma - start);
+    start = comma + 1;
+    int found = find_latch(net, tok);
+    if (found < 0) throw OptionError("--" + option + ": no latch is named or numbered '" + tok + "'");
+    if (need_reset && net.signals[net.latches[found]].reset < 0)
+      throw OptionError("--" + option + ": latch '" + tok + "' is uninitialised, so it has no reset clause");
+    if (std::find(out.begin(), out.end(), found) == out.end()) out.push_back(found);
+  }
+  return out;
+}
+
+UnrollOptions unroll_options(const Netlist& net, const CircuitOptions& o) {
+  if (o.targets && o.latches) throw OptionError("--targets and --latches exclude each other");
+  UnrollOptions u;
+  u.frames = o.frames;
+  uint64_t seed = o.seed ? parse_number<uint64_t>("seed", *o.seed, 0, UINT64_MAX) : 1;
+  if (o.latches)
+    u.target_latches = latch_list(net, "latches", *o.latches, true);
+  else if (o.targets && *o.targets != "all")
+    u.target_latches = drawn_latches(net, *o.targets, seed);
+  if (o.free_latches) u.free_latches = latch_list(net, "free-latches", *o.free_latches, false);
+  u.free_last_inputs = o.free_inputs;
+  u.free_last_outputs = o.free_outputs;
+  return u;
+}
+
+void save_unrolling(const std::string& root, const Unrolling& u, const std::string& comment) {
+  save_problem(root, u.problem, comment);
+  write_map(root + ".map", u.map);
+}
