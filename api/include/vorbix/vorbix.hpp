@@ -24,9 +24,9 @@
 //   Solver()                          an empty solver, engine "points", no limits
 //   load(clauses, free, targets, n)   before solve(), once: a problem from memory (see load)
 //   load_files(root)                  before solve(), once: root.cnf, root.txt, root.clauses
-//   set_max_clauses(n)                before solve(): stop once the solution has n clauses (n > 0; -1: none)
+//   set_max_clauses(n)                before solve(): stop once the solution has n clauses (n <= 0: no limit)
 //   set_time_limit(secs)              before solve(): stop past secs s of the process's user CPU time (secs > 0; -1: none)
-//   set_engine(name)                  before solve(): "points" (the default); another name throws
+//   set_engine(name)                  before solve(): one of engines(), "points" by default; another name throws
 //   engines()                         the names set_engine accepts
 //   solve()                           after a load, once: runs; true when every target was done
 //   request_stop(cause)               at any time, from any thread or a signal handler
