@@ -8,7 +8,6 @@
 #include "fuzz/harness.h"
 #include "fuzz/oracle.h"
 #include "main/m0ain.h"
-#include "main/vorbix.h"
 
 namespace {
 
@@ -24,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string prog = "vorbix", limit = "e5";
   char* argv[] = {prog.data(), const_cast<char*>(root.c_str()), limit.data(), nullptr};
-  Vorbix vx;
-  int status = vorbix_main(vx, 3, argv);
+  vorbix::Solver solver;
+  int status = vorbix_main(solver, 3, argv);
   if (status != 0 && status != 1) fail("the run ended with status " + std::to_string(status));
   if (access((root + ".res.cnf").c_str(), F_OK) == 0) check_result(root, status == 0);
   return 0;

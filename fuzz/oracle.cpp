@@ -1,19 +1,11 @@
 #include "fuzz/oracle.h"
 
 #include "fuzz/harness.h"
+#include "io/problem.h"
 #include "main/fault.h"
 #include "tools/check/properties.h"
 
 namespace {
-
-std::string cnf_text(const DNF& clauses, int num_vars) {
-  std::string text = "p cnf " + std::to_string(num_vars) + " " + std::to_string(clauses.size()) + "\n";
-  for (LITS cls : clauses) {
-    for (int l : cls) text += std::to_string(l) + " ";
-    text += "0\n";
-  }
-  return text;
-}
 
 std::string file_text(const std::string& path) {
   std::string text;

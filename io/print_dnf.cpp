@@ -3,16 +3,13 @@
 
 #include "io/atomic_file.h"
 #include "io/io.h"
+#include "io/problem.h"
 #include "main/vorbix.h"
 
 void print_dnf(const DNF& clauses, const char* fname, int num_vars) {
   AtomicFile file(fname);
-  FILE* fp = file.stream();
-  fprintf(fp, "p cnf %d %d\n", num_vars, (int)clauses.size());
-  for (LITS cls : clauses) {
-    for (size_t i = 0; i < cls.size(); i++) fprintf(fp, i == 0 ? "%d" : " %d", cls[i]);
-    fputs(cls.empty() ? "0\n" : " 0\n", fp);
-  }
+  std::string text = cnf_text(clauses, num_vars);
+  fwrite(text.data(), 1, text.size(), file.stream());
   file.commit();
 }
 

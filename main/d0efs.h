@@ -57,6 +57,8 @@ class DNF {
     items_.reserve(items);
   }
   size_t num_items() const { return items_.size(); }
+  // The same lists with the same items, in the same order.
+  bool operator==(const DNF& o) const = default;
 
   // Iteration over the lists, each a LITS.
   class iterator {

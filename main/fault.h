@@ -2,26 +2,13 @@
 // line prints for it; only a tool's main catches it, prints both texts and exits with its status.
 #pragma once
 
-#include <exception>
 #include <string>
 
-class Fault : public std::exception {
- public:
-  Fault(int status, std::string out, std::string err = "")
-      : status_(status), out_(std::move(out)), err_(std::move(err)), message_(err_.empty() ? out_ : err_) {
-    while (!message_.empty() && message_.back() == '\n') message_.pop_back();
-  }
-  int status() const { return status_; }
-  const std::string& out() const { return out_; }  // for standard output, line ends included
-  const std::string& err() const { return err_; }  // for standard error, line ends included
-  // The message in one piece, for a statistics file: the standard-error text (which gives the
-  // reason), or the standard-output text when there is none, without its last line end.
-  const char* what() const noexcept override { return message_.c_str(); }
+#include "vorbix/vorbix.hpp"
 
- private:
-  int status_;
-  std::string out_, err_, message_;
-};
+// The library's exception (see vorbix/vorbix.hpp): a status, the standard-output and the
+// standard-error texts, and what() for a statistics file.
+using Fault = vorbix::Error;
 
 // printf into a string.
 [[gnu::format(printf, 1, 2)]] std::string strprintf(const char* fmt, ...);

@@ -7,6 +7,7 @@
 #include "engine/progress.h"
 #include "engine/retained.h"
 #include "engine/stop.h"
+#include "io/problem.h"
 #include "main/d0efs.h"
 #include "main/targets.h"
 
@@ -43,8 +44,9 @@ class Vorbix {
   Vorbix& operator=(const Vorbix&) = delete;
   ~Vorbix() { delete glob_slvr; }
 
-  // Loading and set-up.
+  // Loading and set-up: read_input (root.cnf, root.txt, root.clauses) or load, once, then init.
   void read_input(const char* root);
+  void load(Problem p);  // takes the formula, free variables and target numbers of p
   void init();
 
   // Target loop and redundancy proof.

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "io/io.h"
+#include "io/problem.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -37,21 +38,20 @@ std::string without_time(const std::string& out) {
 
 DNF read_cnf(const std::string& path, int& num_vars) {
   DNF clauses;
-  read_dimacs1(fopen(path.c_str(), "r"), path.c_str(), clauses, num_vars);
+  read_cnf(path, clauses, num_vars);
   return clauses;
 }
 
 // Every clause of root.res.cnf mentions free variables only and is implied by root.cnf
 // (the formula and the clause's negation have no model).
 void expect_sound_solution(const TempDir& dir, const std::string& root) {
-  int nv = 0, res_nv = 0;
-  DNF formula = read_cnf(dir.file(root + ".cnf"), nv);
+  Problem p = read_problem(dir.file(root));
+  int nv = p.num_vars, res_nv = 0;
+  const DNF& formula = p.clauses;
   DNF solution = read_cnf(dir.file(root + ".res.cnf"), res_nv);
   EXPECT_EQ(res_nv, nv);
-  CLAUSE free_vars;
-  read_numbers(dir.file(root + ".txt").c_str(), free_vars);
   std::vector<bool> is_free(nv + 1, false);
-  for (int v : free_vars) is_free[v] = true;
+  for (int v : p.free_vars) is_free[v] = true;
   for (LITS cls : solution) {
     Minisat::Solver s;
     for (int i = 0; i < nv; i++) s.newVar();

@@ -1,4 +1,4 @@
-// The solution writer.
+// The solution writer and the problem writer.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "io/io.h"
+#include "io/problem.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -21,6 +22,22 @@ TEST(Writer, ClausesAndHeader) {
   clauses.push_back(CLAUSE{-4});
   print_dnf(clauses, path.c_str(), 5);
   EXPECT_EQ(read_file(path), "p cnf 5 4\n1 -2 0\n0\n3 0\n-4 0\n");
+}
+
+// A problem written as its three files reads back as it was, clause indices and all; the
+// comment opens the formula's file.
+TEST(Writer, ProblemRoundTrip) {
+  TempDir dir;
+  Problem p = problem_from_clauses({{1, -2, 1}, {}, {3, 2}}, {2, 3}, {2, 0, 5}, 4);
+  write_problem(dir.file("r"), p, "made by a test");
+  EXPECT_EQ(read_file(dir.file("r.cnf")), "c made by a test\np cnf 4 3\n1 -2 0\n0\n3 2 0\n");
+  EXPECT_EQ(read_file(dir.file("r.txt")), "2 3\n");
+  EXPECT_EQ(read_file(dir.file("r.clauses")), "2 0 5\n");
+  Problem q = read_problem(dir.file("r"));
+  EXPECT_EQ(q.num_vars, 4);
+  EXPECT_EQ(dnf_text(q.clauses), "[1 -2][][3 2]");
+  EXPECT_EQ(q.free_vars, (CLAUSE{2, 3}));
+  EXPECT_EQ(q.targets, (CLAUSE{2, 0, 5}));
 }
 
 TEST(Writer, NoClauses) {

@@ -117,6 +117,13 @@ TEST(Bench, MissingFile) {
 
 typedef std::vector<std::vector<int>> Clauses;
 
+// The clauses of a problem as separate lists, to compare them with literal lists.
+Clauses lists(const DNF& d) {
+  Clauses cs;
+  for (LITS c : d) cs.emplace_back(c.begin(), c.end());
+  return cs;
+}
+
 Clauses sorted(Clauses cs) {
   for (auto& c : cs) std::sort(c.begin(), c.end());
   std::sort(cs.begin(), cs.end());
@@ -131,13 +138,13 @@ TEST(Unroll, TwoGatesOneFrameByHand) {
   Unrolling u = unroll(parse(kTwoGates), UnrollOptions{});
   const Problem& p = u.problem;
   EXPECT_EQ(p.num_vars, 5);
-  EXPECT_EQ(sorted(p.clauses), sorted({{-3},
+  EXPECT_EQ(sorted(lists(p.clauses)), sorted({{-3},
                                        {2, 3}, {-2, -3},                                 // o = NOT(q)
                                        {-4, 1, 3}, {-4, -1, -3}, {4, -1, 3}, {4, 1, -3},  // n = XOR(a, q)
                                        {-5, 4}, {5, -4}}));                              // q' = n
   EXPECT_EQ(p.free_vars, std::vector<int>{5});
   ASSERT_EQ(p.targets.size(), 1u);
-  EXPECT_EQ(p.clauses[p.targets[0]], std::vector<int>{-3});
+  EXPECT_EQ(lists(p.clauses)[p.targets[0]], std::vector<int>{-3});
   ASSERT_EQ(u.map.size(), 1u);
   EXPECT_EQ(u.map[0].var, 5);
   EXPECT_EQ(u.map[0].of, MapEntry::Of::Latch);
@@ -153,7 +160,7 @@ TEST(Unroll, TwoGatesTwoFramesByHand) {
   Unrolling u = unroll(parse(kTwoGates), opts);
   const Problem& p = u.problem;
   EXPECT_EQ(p.num_vars, 9);
-  EXPECT_EQ(sorted(p.clauses), sorted({{-3},
+  EXPECT_EQ(sorted(lists(p.clauses)), sorted({{-3},
                                        {2, 3}, {-2, -3}, {-4, 1, 3}, {-4, -1, -3}, {4, -1, 3}, {4, 1, -3},
                                        {-7, 4}, {7, -4},  // q in frame 1 = n in frame 0
                                        {6, 7}, {-6, -7}, {-8, 5, 7}, {-8, -5, -7}, {8, -5, 7}, {8, 5, -7},
@@ -246,7 +253,7 @@ void expect_unroll_matches_simulation(const Netlist& net, int frames, Rng& rng) 
       in[f].push_back(rng.coin());
       val[f * n + net.inputs[i] + 1] = in[f][i] ? 1 : -1;
     }
-  ASSERT_TRUE(propagate(p.clauses, val));
+  ASSERT_TRUE(propagate(lists(p.clauses), val));
   for (int v = 1; v <= p.num_vars; v++) ASSERT_NE(val[v], 0) << "variable " << v << " is left open";
   std::vector<std::vector<bool>> sim = simulate(net, in);
   for (int f = 0; f < frames; f++)
@@ -264,7 +271,7 @@ TEST(Unroll, ConstraintsHoldInEveryFrame) {
   opts.frames = 2;
   opts.free_latches = std::vector<int>{};
   Unrolling u = unroll(net, opts);
-  const Clauses& cs = u.problem.clauses;
+  const Clauses cs = lists(u.problem.clauses);
   EXPECT_EQ(std::count(cs.begin(), cs.end(), std::vector<int>{2}), 1);  // o of frame 0
   EXPECT_EQ(std::count(cs.begin(), cs.end(), std::vector<int>{6}), 1);  // o of frame 1
   std::vector<int> val(u.problem.num_vars + 1, 0);
@@ -308,7 +315,7 @@ TEST(Unroll, S27OneFrameByHand) {
   EXPECT_EQ(p.clauses.size(), 37u);  // 3 resets, 31 for the 10 gates, 6 for the latch links
   EXPECT_EQ(p.free_vars, (std::vector<int>{18, 19, 20}));
   ASSERT_EQ(p.targets, (std::vector<int>{0, 1, 2}));
-  for (int i = 0; i < 3; i++) EXPECT_EQ(p.clauses[i], std::vector<int>{-(net.latches[i] + 1)});
+  for (int i = 0; i < 3; i++) EXPECT_EQ(lists(p.clauses)[i], std::vector<int>{-(net.latches[i] + 1)});
   for (int bits = 0; bits < 16; bits++) {
     bool g[4];
     std::vector<int> val(p.num_vars + 1, 0);
@@ -316,7 +323,7 @@ TEST(Unroll, S27OneFrameByHand) {
       g[i] = (bits >> i) & 1;
       val[find(net, std::string("G") += std::to_string(i)) + 1] = g[i] ? 1 : -1;
     }
-    ASSERT_TRUE(propagate(p.clauses, val));
+    ASSERT_TRUE(propagate(lists(p.clauses), val));
     EXPECT_EQ(val[18] > 0, g[0] && !(g[3] && !g[1])) << bits;
     EXPECT_EQ(val[19] > 0, g[3] && !g[1]) << bits;
     EXPECT_EQ(val[20] > 0, g[1] && !g[2]) << bits;
@@ -329,7 +336,7 @@ TEST(Unroll, ChosenTargetLatches) {
   opts.target_latches = std::vector<int>{2, 0, 2};
   Problem p = unroll(net, opts).problem;
   ASSERT_EQ(p.targets, (std::vector<int>{0, 2}));
-  EXPECT_EQ(p.clauses[2], std::vector<int>{-(net.latches[2] + 1)});
+  EXPECT_EQ(lists(p.clauses)[2], std::vector<int>{-(net.latches[2] + 1)});
 }
 
 // As an AIGER file may give them: constants, a latch that starts at 1 and one with no reset.
@@ -345,13 +352,13 @@ TEST(Unroll, ConstantsAndResetValues) {
   Netlist net = aiger_like();
   Problem p = unroll(net, UnrollOptions{}).problem;
   ASSERT_EQ(p.targets, std::vector<int>{0});  // l2 has no reset clause
-  EXPECT_EQ(p.clauses[0], std::vector<int>{3});
+  EXPECT_EQ(lists(p.clauses)[0], std::vector<int>{3});
   EXPECT_EQ(p.free_vars, (std::vector<int>{6, 7}));
   EXPECT_GT(p.num_vars, 7);  // the three-input XOR needs a fresh variable
   for (int l2 : {1, -1}) {
     std::vector<int> val(p.num_vars + 1, 0);
     val[5] = l2;
-    ASSERT_TRUE(propagate(p.clauses, val));
+    ASSERT_TRUE(propagate(lists(p.clauses), val));
     EXPECT_EQ(val[4], -1);  // 1 xor 1 xor 0
     EXPECT_EQ(val[6], -1);
     EXPECT_EQ(val[7], -1);

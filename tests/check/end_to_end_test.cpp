@@ -215,7 +215,7 @@ TEST_P(EndToEnd, SolvedAndVerified) {
   if (fam.limits)
     for (const std::string& o : fam.limits(r)) args.push_back(o);
   TempDir dir;
-  save_problem(dir.file("p"), p);
+  write_problem(dir.file("p"), p);
   std::string shape = std::to_string(p.num_vars) + " variables, " + std::to_string(p.clauses.size()) + " clauses, " +
                       std::to_string(p.free_vars.size()) + " free, " + std::to_string(p.targets.size()) + " targets";
   for (size_t i = 1; i < args.size(); i++) shape += ", " + args[i];

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/problem/problem.h"
+#include "io/problem.h"
 
 typedef std::vector<std::vector<int>> Clauses;
 

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "io/io.h"
+#include "io/problem.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -144,7 +145,7 @@ void expect_clean_stop(const TempDir& dir, const std::string& out, int status, c
   ASSERT_TRUE(file_exists(res));
   DNF solution;
   int nv = 0;
-  read_dimacs1(fopen(res.c_str(), "r"), res.c_str(), solution, nv);
+  read_cnf(res, solution, nv);
   EXPECT_EQ(nv, 80);
   EXPECT_EQ(read_file(res).rfind("p cnf 80 " + std::to_string(solution.size()) + "\n", 0), 0u);
   RunResult check = run_program({VORBIX_CHECK_BIN, "r", "--partial"}, dir.path());

@@ -18,7 +18,7 @@ struct CheckInput {
   DNF solution;                 // S: the clauses of root.res.cnf
 };
 
-// Reads root.cnf, root.txt and root.clauses through vorbix's own loading (so clause indices
+// Reads root.cnf, root.txt and root.clauses as vorbix reads them (io/problem.h: so clause indices
 // and the treatment of odd input agree with the run being checked), then root.res.cnf with
 // the same formula reader. Faults throw a Fault with the reader's message.
 CheckInput read_check_input(const std::string& root);

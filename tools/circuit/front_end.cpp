@@ -75,6 +75,6 @@ UnrollOptions unroll_options(const Netlist& net, const CircuitOptions& o) {
 }
 
 void save_unrolling(const std::string& root, const Unrolling& u, const std::string& comment) {
-  save_problem(root, u.problem, comment);
+  write_problem(root, u.problem, comment);
   write_map(root + ".map", u.map);
 }

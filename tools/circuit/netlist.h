@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tools/circuit/problem_map.h"
-#include "tools/problem/problem.h"
+#include "io/problem.h"
 
 // Signals are numbered 0..num_signals()-1. Each signal is a primary input, a latch output or
 // the output of exactly one gate.

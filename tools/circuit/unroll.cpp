@@ -43,7 +43,7 @@ class Unroller {
       if (std::find(c.begin(), c.end(), -l) != c.end()) return;
       if (std::find(c.begin(), c.end(), l) == c.end()) c.push_back(l);
     }
-    p_.clauses.push_back(std::move(c));
+    p_.clauses.push_back(c);
   }
 
   // out <-> AND(ins), where out and ins are literals (so NAND, OR and NOR are this with

@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
       Args a(argc, argv, {"vars", "clauses", "k", "free", "targets", "seed"}, {"implied", "negative"});
       if (a.words.size() != 1) usage_error("random needs ROOT and no other word");
       Problem p = random_command(a);
-      save_problem(a.words[0], p, joined(argc, argv));
+      write_problem(a.words[0], p, joined(argc, argv));
       report(a.words[0], p);
     } else if (cmd == "bench") {
       Args a(argc, argv, {"frames", "targets", "latches", "free-latches", "seed"}, {"free-inputs", "free-outputs"});

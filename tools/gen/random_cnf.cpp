@@ -38,21 +38,21 @@ std::vector<int> random_clause(Rng& rng, int vars, int width, bool negative) {
 // Replaces every target by a copy of a random non-target clause widened by one literal of
 // a variable it lacks (when it has them all, the copy stays as it is), so that the other
 // clauses imply it.
-void imply_targets(Rng& rng, Problem& p) {
-  std::vector<char> is_target(p.clauses.size(), 0);
-  for (int t : p.targets) is_target[t] = 1;
+void imply_targets(Rng& rng, int num_vars, const CLAUSE& targets, std::vector<CLAUSE>& clauses) {
+  std::vector<char> is_target(clauses.size(), 0);
+  for (int t : targets) is_target[t] = 1;
   std::vector<int> others;
-  for (size_t i = 0; i < p.clauses.size(); i++)
+  for (size_t i = 0; i < clauses.size(); i++)
     if (!is_target[i]) others.push_back((int)i);
-  for (int t : p.targets) {
-    std::vector<int> c = p.clauses[others[rng.below(others.size())]];
-    if ((int)c.size() < p.num_vars) {
+  for (int t : targets) {
+    CLAUSE c = clauses[others[rng.below(others.size())]];
+    if ((int)c.size() < num_vars) {
       int v;
-      do v = rng.between(1, p.num_vars);
+      do v = rng.between(1, num_vars);
       while (std::any_of(c.begin(), c.end(), [v](int l) { return std::abs(l) == v; }));
       c.push_back(rng.coin() ? v : -v);
     }
-    p.clauses[t] = c;
+    clauses[t] = c;
   }
 }
 
@@ -66,9 +66,12 @@ Problem random_problem(const RandomSpec& s) {
   int num_free = (int)std::lround(s.free_fraction * s.vars);
   for (int v : rng.sample(s.vars, num_free)) p.free_vars.push_back(v + 1);
   std::sort(p.free_vars.begin(), p.free_vars.end());
-  for (int i = 0; i < s.clauses; i++) p.clauses.push_back(random_clause(rng, s.vars, rng.between(s.min_width, s.max_width), s.negative_literal));
+  // Built as separate lists first, since implied targets replace clauses in place.
+  std::vector<CLAUSE> clauses;
+  for (int i = 0; i < s.clauses; i++) clauses.push_back(random_clause(rng, s.vars, rng.between(s.min_width, s.max_width), s.negative_literal));
   p.targets = rng.sample(s.clauses, s.targets);
   std::sort(p.targets.begin(), p.targets.end());
-  if (s.implied_targets) imply_targets(rng, p);
+  if (s.implied_targets) imply_targets(rng, p.num_vars, p.targets, clauses);
+  for (const CLAUSE& c : clauses) p.clauses.push_back(c);
   return p;
 }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "tools/problem/problem.h"
+#include "io/problem.h"
 
 struct RandomSpec {
   int vars = 0;

@@ -1,0 +1,137 @@
+// The library's interface over the engine's record.
+#include <cmath>
+#include <new>
+
+#include "api/solver_impl.h"
+#include "io/io.h"
+#include "io/problem.h"
+#include "main/phase_times.h"
+#include "main/signals.h"
+
+namespace vorbix {
+
+namespace {
+
+// The engines by name: the one place that maps a name to the loop that solves the targets.
+struct Engine {
+  const char* name;
+  bool (*run)(Vorbix& vx);  // true when every target was done
+};
+const Engine kEngines[] = {
+    {"points", [](Vorbix& vx) { return vx.vorbix(); }},
+};
+
+const Engine* find_engine(const std::string& name) {
+  for (const Engine& e : kEngines)
+    if (name == e.name) return &e;
+  return nullptr;
+}
+
+void require(bool holds, const char* what) {
+  if (!holds) throw Error(1, "", strprintf("vorbix::Solver: %s\n", what));
+}
+
+}  // namespace
+
+Solver::Solver() : impl_(std::make_unique<Impl>()) {}
+Solver::~Solver() = default;
+
+void Solver::load(const std::vector<std::vector<int>>& clauses, const std::vector<int>& free,
+                  const std::vector<int>& targets, int num_vars) {
+  require(!impl_->loaded, "a solver is loaded once");
+  impl_->vx.load(problem_from_clauses(clauses, free, targets, num_vars));
+  impl_->loaded = true;
+}
+
+void Solver::load_files(const std::string& root) {
+  require(!impl_->loaded, "a solver is loaded once");
+  timed(Phase::Setup, [&] { impl_->vx.read_input(root.c_str()); });
+  impl_->loaded = true;
+}
+
+void Solver::set_max_clauses(int n) {
+  require(!impl_->solved, "limits are set before solve()");
+  impl_->vx.max_new_clauses = n;
+}
+
+void Solver::set_time_limit(double secs) {
+  require(!impl_->solved, "limits are set before solve()");
+  if (secs == -1) {
+    impl_->vx.time_limit = -1;
+    return;
+  }
+  float limit = (float)secs;
+  if (!(limit > 0) || !std::isfinite(limit)) throw Error(1, "", strprintf("wrong time limit %g\n", secs));
+  impl_->vx.time_limit = limit;
+}
+
+void Solver::set_engine(const std::string& name) {
+  require(!impl_->solved, "the engine is set before solve()");
+  if (!find_engine(name)) {
+    std::string known;
+    for (const Engine& e : kEngines) known += std::string(known.empty() ? "" : ", ") + e.name;
+    throw Error(100, "", strprintf("unknown engine %s (the engines are %s)\n", name.c_str(), known.c_str()));
+  }
+  impl_->engine = name;
+}
+
+std::vector<std::string> Solver::engines() {
+  std::vector<std::string> names;
+  for (const Engine& e : kEngines) names.push_back(e.name);
+  return names;
+}
+
+bool Solver::solve() {
+  require(impl_->loaded, "solve() needs a loaded problem");
+  require(!impl_->solved, "a solver is solved once");
+  impl_->solved = true;
+  Vorbix& vx = impl_->vx;
+  double usr1, sys1, usr2, sys2;
+  get_runtime(usr1, sys1);
+  try {
+    timed(Phase::Setup, [&] { vx.init(); });
+    impl_->engine_ran = true;
+    impl_->finished = find_engine(impl_->engine)->run(vx);
+  } catch (const Minisat::OutOfMemoryException&) {
+    throw std::bad_alloc();
+  }
+  get_runtime(usr2, sys2);
+  impl_->cpu_time = usr2 - usr1;
+  return impl_->finished;
+}
+
+void Solver::request_stop(int cause) noexcept { impl_->vx.stop.request(cause != 0 ? cause : 2); }
+
+std::vector<std::vector<int>> Solver::solution() const {
+  std::vector<std::vector<int>> clauses;
+  for (LITS cls : impl_->vx.new_clauses) clauses.emplace_back(cls.begin(), cls.end());
+  return clauses;
+}
+
+Stats Solver::stats() const {
+  const Vorbix& vx = impl_->vx;
+  Stats st;
+  st.engine = impl_->engine;
+  st.verdict = !impl_->engine_ran ? "not run" : impl_->finished ? "finished" : "not finished";
+  switch (vx.stopped) {
+    case Vorbix::Stopped::No: break;
+    case Vorbix::Stopped::SolutionSize: st.stopped_by = "solution size limit"; break;
+    case Vorbix::Stopped::TimeLimit: st.stopped_by = "time limit"; break;
+    case Vorbix::Stopped::Request: st.stopped_by = signal_name(vx.stop.cause()); break;
+  }
+  st.removable_points = vx.num_rem_pnts;
+  st.unremovable_points = vx.num_unrem_pnts;
+  st.solution_clauses = (int)vx.new_clauses.size();
+  st.targets_total = vx.targets_total;
+  st.targets_done = vx.targets_done;
+  for (const TargetSelection::Unmatched& u : vx.unmatched_targets) st.unmatched_targets.push_back(u.number);
+  st.solver_calls = vx.solver_calls;
+  st.cpu_time = impl_->cpu_time;
+  return st;
+}
+
+int Solver::num_vars() const { return impl_->vx.num_vars; }
+
+void Solver::write_solution(const std::string& path) const { print_dnf(impl_->vx.new_clauses, path.c_str(), impl_->vx.num_vars); }
+
+}  // namespace vorbix

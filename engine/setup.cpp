@@ -1,0 +1,98 @@
+// The problem record's loading and set-up: from a problem to the record's clause lists,
+// occurrence lists and global solver; and the report of its two counters.
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "io/problem.h"
+#include "main/vorbix.h"
+
+void get_runtime(double& usr_time, double& sys_time) {
+  rusage ru;
+  getrusage(RUSAGE_SELF, &ru);
+  usr_time = (double)ru.ru_utime.tv_sec + (double)ru.ru_utime.tv_usec / 1000000;
+  sys_time = (double)ru.ru_stime.tv_sec + (double)ru.ru_stime.tv_usec / 1000000;
+}
+
+void Vorbix::print_stat() {
+  printf("#removable boundary points %d\n", num_rem_pnts);
+  printf("#unremovable boundary points %d\n", num_unrem_pnts);
+}
+
+void Vorbix::read_input(const char* root) { load(read_problem(root)); }
+
+void Vorbix::load(Problem p) {
+  num_vars = p.num_vars;
+  all_clauses = std::move(p.clauses);
+  free_vars = std::move(p.free_vars);
+  target_inds = std::move(p.targets);
+}
+
+namespace {
+
+// Counts the occurrences first, then fills the lists back to front, so each family of lists
+// is laid out flat and the lists come out in ascending clause order as a per-literal append
+// would give them. The two signs of a variable have neighbouring counters (2(v-1) for v,
+// 2(v-1)+1 for -v), which keeps the random accesses of both passes within one array. Count
+// must hold the number of literals of the formula: 32 bits halve that array.
+template <typename Count>
+void fill_occs(const DNF& clauses, DNF& neg_occs, DNF& pos_occs) {
+  size_t nv = neg_occs.size();
+  auto code = [](int l) { return 2 * (size_t)(std::abs(l) - 1) + (l < 0); };
+  std::vector<Count> cursor(2 * nv, 0);
+  for (LITS cls : clauses)
+    for (int l : cls) cursor[code(l)]++;
+  std::vector<size_t> neg_start(nv + 1, 0), pos_start(nv + 1, 0);
+  for (size_t v = 0; v < nv; v++) {
+    pos_start[v + 1] = pos_start[v] + cursor[2 * v];
+    neg_start[v + 1] = neg_start[v] + cursor[2 * v + 1];
+    cursor[2 * v] = (Count)pos_start[v + 1];
+    cursor[2 * v + 1] = (Count)neg_start[v + 1];
+  }
+  std::vector<int> neg_items(neg_start[nv]), pos_items(pos_start[nv]);
+  for (size_t i = clauses.size(); i-- > 0;)
+    for (int l : clauses[i]) (l < 0 ? neg_items : pos_items)[--cursor[code(l)]] = (int)i;
+  neg_occs = DNF(std::move(neg_items), std::move(neg_start));
+  pos_occs = DNF(std::move(pos_items), std::move(pos_start));
+}
+
+}  // namespace
+
+void initialize_cube_vects(const DNF& clauses, DNF& neg_occs, DNF& pos_occs) {
+  assert(pos_occs.size() == neg_occs.size());
+  if (clauses.num_items() <= UINT32_MAX)
+    fill_occs<uint32_t>(clauses, neg_occs, pos_occs);
+  else
+    fill_occs<size_t>(clauses, neg_occs, pos_occs);
+}
+
+void Vorbix::init() {
+  quant_flags.assign(num_vars > 0 ? num_vars : 0, 1);
+  for (int v : free_vars) quant_flags[v - 1] = 0;
+  for (size_t v = 1; v <= quant_flags.size(); v++)
+    if (quant_flags[v - 1] == 0) free_list.push_back((int)v);
+  retained.reset(quant_flags);
+
+  // Which stored clauses are targets; a number that matches no clause has no effect and a
+  // repeated one counts once. The other clauses are a view of all_clauses, not a copy.
+  TargetSelection sel = select_targets(target_inds, all_clauses.size());
+  target_positions = std::move(sel.positions);
+  unmatched_targets = std::move(sel.unmatched);
+  targets_total = (int)target_positions.size();
+  size_t targ_lits = 0;
+  for (int i : target_positions) targ_lits += all_clauses[i].size();
+  target_clauses.reserve(target_positions.size(), targ_lits);
+  for (int i : target_positions) target_clauses.push_back(all_clauses[i]);
+  other_clauses = DnfExcept(all_clauses, target_positions);
+
+  neg_occs = DNF(std::vector<int>(), std::vector<size_t>(quant_flags.size() + 1, 0));
+  pos_occs = DNF(std::vector<int>(), std::vector<size_t>(quant_flags.size() + 1, 0));
+  initialize_cube_vects(all_clauses, neg_occs, pos_occs);
+
+  glob_slvr = init_sat_solver(num_vars);
+  accept_new_clauses(glob_slvr, all_clauses);
+  num_new_clauses = 0;
+  num_rem_pnts = 0;
+  num_unrem_pnts = 0;
+}

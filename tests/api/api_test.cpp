@@ -1,0 +1,214 @@
+// The public interface (vorbix/vorbix.hpp): a problem from memory or files, limits, engines,
+// faults as exceptions with the command line's messages, stops from another thread, and answers
+// that are the command line's own.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "tests/test_util.h"
+#include "vorbix/vorbix.hpp"
+
+namespace {
+
+typedef std::vector<std::vector<int>> Clauses;
+
+// The solution as the CNF text the command line writes.
+std::string solution_text(const vorbix::Solver& s) {
+  const Clauses sol = s.solution();
+  std::string text = "p cnf " + std::to_string(s.num_vars()) + " " + std::to_string(sol.size()) + "\n";
+  for (const std::vector<int>& c : sol) {
+    for (int l : c) text += std::to_string(l) + " ";
+    text += "0\n";
+  }
+  return text;
+}
+
+// The value of a counter line "label N" of the command line's report.
+int report_number(const std::string& out, const std::string& label) {
+  size_t at = out.find(label + " ");
+  return at == std::string::npos ? -1 : std::stoi(out.substr(at + label.size() + 1));
+}
+
+// The pigeonhole formula of 12 pigeons and 11 holes, over variables 1 to 132, after the clause
+// (133) whose proof starts with a refutation of it, which takes MiniSat far longer than a minute.
+Clauses pigeonhole() {
+  const int pigeons = 12, holes = 11;
+  auto var = [](int p, int h) { return p * holes + h + 1; };
+  Clauses f{{133}};
+  for (int p = 0; p < pigeons; p++) {
+    f.emplace_back();
+    for (int h = 0; h < holes; h++) f.back().push_back(var(p, h));
+  }
+  for (int h = 0; h < holes; h++)
+    for (int p = 0; p < pigeons; p++)
+      for (int q = p + 1; q < pigeons; q++) f.push_back({-var(p, h), -var(q, h)});
+  return f;
+}
+
+// The problems of the comparison: the bundled example and two of its variants with limits.
+struct Case {
+  const char* name;
+  std::vector<std::string> limits;  // the command line's limit options
+  int max_clauses;                  // the same for the interface; -1: none
+};
+
+class SameAsCommandLine : public ::testing::TestWithParam<Case> {};
+
+// A run through load_files gives what the command line gives for the same files: the solution
+// file byte for byte, both counters, the verdict; a run from the same clauses in memory too.
+TEST_P(SameAsCommandLine, SolutionAndCounters) {
+  const Case& c = GetParam();
+  TempDir dir;
+  for (const char* ext : {".cnf", ".txt", ".clauses"}) dir.write(std::string("small") + ext, read_file(std::string(EXAMPLES_DIR) + "/small" + ext));
+  std::vector<std::string> args{"small"};
+  args.insert(args.end(), c.limits.begin(), c.limits.end());
+  RunResult cli = run_vorbix(args, dir.path());
+  ASSERT_LE(cli.status, 1) << cli.err;
+  std::string cli_solution = read_file(dir.file("small.res.cnf"));
+
+  vorbix::Solver from_files;
+  from_files.load_files(dir.file("small"));
+  from_files.set_max_clauses(c.max_clauses);
+  bool finished = from_files.solve();
+  EXPECT_EQ(finished, cli.status == 0);
+  EXPECT_EQ(solution_text(from_files), cli_solution);
+  vorbix::Stats st = from_files.stats();
+  EXPECT_EQ(st.removable_points, report_number(cli.out, "#removable boundary points"));
+  EXPECT_EQ(st.unremovable_points, report_number(cli.out, "#unremovable boundary points"));
+  EXPECT_EQ(st.verdict, finished ? "finished" : "not finished");
+  EXPECT_EQ(st.solution_clauses, (int)from_files.solution().size());
+  from_files.write_solution(dir.file("api.res.cnf"));
+  EXPECT_EQ(read_file(dir.file("api.res.cnf")), cli_solution);
+
+  // The same clauses, given in memory.
+  Clauses clauses{{3, 2, -10}, {9, 6}, {-4, -11}, {-4, 11, 12}, {3, -8}, {-5, 2, 9}, {3, 5}, {-4, -10}, {8, 1, 7}, {6, 4},
+                  {1, 8}, {-11, 5, 8}, {8, 7, -12}, {5, 7}, {6, -7}, {-2, 11}, {2, 1}, {9, -6}, {-9, 11}, {11, -12, 4},
+                  {4, 1}, {-10, 8}, {-8, 9, 7}, {-6, -9, 5}, {-7, -11, 3}, {7, -8, 12}, {4, 7}, {-12, -10}, {12, -1, 3}, {3, 12, -11}};
+  vorbix::Solver in_memory;
+  in_memory.load(clauses, {2, 5, 6, 10, 11}, {9, 17, 26});
+  in_memory.set_max_clauses(c.max_clauses);
+  EXPECT_EQ(in_memory.solve(), finished);
+  EXPECT_EQ(in_memory.solution(), from_files.solution());
+  EXPECT_EQ(in_memory.stats().solver_calls, st.solver_calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SameAsCommandLine,
+                         ::testing::Values(Case{"whole", {}, -1}, Case{"limit1", {"e1"}, 1}),
+                         [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// A fault is a vorbix::Error with what the command line prints and its exit status.
+TEST(Faults, CarryTheCommandLinesMessage) {
+  TempDir dir;
+  vorbix::Solver s;
+  try {
+    s.load_files(dir.file("none"));
+    FAIL() << "no exception";
+  } catch (const vorbix::Error& e) {
+    EXPECT_EQ(e.status(), 1);
+    EXPECT_EQ(std::string(e.what()), "cannot open " + dir.file("none") + ".cnf: No such file or directory");
+    RunResult cli = run_vorbix({dir.file("none")});
+    EXPECT_EQ(cli.status, e.status());
+    EXPECT_EQ(cli.out, e.out());
+    EXPECT_EQ(cli.err, e.err());
+  }
+}
+
+// Clauses in memory: each fault with its message; a repeated literal counts once.
+TEST(Faults, ClausesInMemory) {
+  struct Bad {
+    Clauses clauses;
+    std::vector<int> free_vars;
+    int num_vars;
+    const char* message;
+  };
+  for (const Bad& b : {Bad{{{1, 0}}, {1}, 0, "clause 0 holds the literal 0"},
+                       Bad{{{1}, {2, -2}}, {1}, 0, "clause 1 holds both -2 and 2"},
+                       Bad{{{1, 5}}, {1}, 3, "variable number (5) exceeds the declared number of variables (3)"},
+                       Bad{{{1, -2147483647 - 1}}, {1}, 0, "clause 0: -2147483648 is outside the 32-bit integer range"},
+                       Bad{{{1, 2}}, {4}, 2, "the free variables: free variable 4 is outside the range 1 to 2"}}) {
+    vorbix::Solver s;
+    try {
+      s.load(b.clauses, b.free_vars, {0}, b.num_vars);
+      ADD_FAILURE() << "no exception for " << b.message;
+    } catch (const vorbix::Error& e) {
+      EXPECT_STREQ(e.what(), b.message);
+    }
+  }
+  vorbix::Solver s;
+  s.load({{1, 2, 1}, {-1, 3}}, {2, 3}, {0});
+  EXPECT_EQ(s.num_vars(), 3);
+  EXPECT_TRUE(s.solve());
+  EXPECT_EQ(s.solution(), (Clauses{{2, 3}}));
+}
+
+// The order of calls, the limits and the engine name are checked.
+TEST(Preconditions, Enforced) {
+  vorbix::Solver s;
+  EXPECT_THROW(s.solve(), vorbix::Error);  // nothing loaded
+  s.load({{1, 2}}, {2}, {0});
+  EXPECT_THROW(s.load({{1}}, {}, {}), vorbix::Error);
+  EXPECT_THROW(s.set_time_limit(0), vorbix::Error);
+  EXPECT_THROW(s.set_time_limit(-2), vorbix::Error);
+  try {
+    s.set_engine("quantum");
+    ADD_FAILURE() << "an unknown engine was accepted";
+  } catch (const vorbix::Error& e) {
+    EXPECT_EQ(e.status(), 100);
+    EXPECT_STREQ(e.what(), "unknown engine quantum (the engines are points)");
+  }
+  EXPECT_EQ(vorbix::Solver::engines(), std::vector<std::string>{"points"});
+  EXPECT_EQ(s.stats().verdict, "not run");
+  EXPECT_TRUE(s.solve());
+  EXPECT_THROW(s.solve(), vorbix::Error);
+  EXPECT_THROW(s.set_max_clauses(3), vorbix::Error);
+}
+
+// Unmatched target numbers select nothing and are listed in the given order.
+TEST(Targets, UnmatchedAreListed) {
+  vorbix::Solver s;
+  s.load({{1, 2}, {-1, 2}}, {2}, {1, 7, -1, 1});
+  EXPECT_TRUE(s.solve());
+  vorbix::Stats st = s.stats();
+  EXPECT_EQ(st.targets_total, 1);
+  EXPECT_EQ(st.targets_done, 1);
+  EXPECT_EQ(st.unmatched_targets, (std::vector<int>{7, -1, 1}));
+}
+
+// A stop requested before the run: it ends at once, not finished, with the cause.
+TEST(Stops, RequestedBeforeSolve) {
+  vorbix::Solver s;
+  s.load({{1, 2}, {-1, 2}}, {2}, {0, 1});
+  s.request_stop(SIGTERM);
+  EXPECT_FALSE(s.solve());
+  vorbix::Stats st = s.stats();
+  EXPECT_EQ(st.verdict, "not finished");
+  EXPECT_EQ(st.stopped_by, "SIGTERM");
+  EXPECT_EQ(st.solver_calls, 0u);
+  EXPECT_TRUE(s.solution().empty());
+}
+
+// A stop from another thread interrupts the solve in progress (a refutation that would take
+// minutes): the run returns what it has, its answer unused.
+TEST(Stops, FromAnotherThreadInterruptsTheSolve) {
+  vorbix::Solver s;
+  s.load(pigeonhole(), {133}, {0});
+  std::thread stopper([&s] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    s.request_stop(SIGINT);
+  });
+  auto start = std::chrono::steady_clock::now();
+  bool finished = s.solve();
+  stopper.join();
+  EXPECT_FALSE(finished);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  vorbix::Stats st = s.stats();
+  EXPECT_EQ(st.verdict, "not finished");
+  EXPECT_EQ(st.stopped_by, "SIGINT");
+  EXPECT_EQ(st.solver_calls, 1u);
+  EXPECT_EQ(st.removable_points + st.unremovable_points, 0);
+  EXPECT_TRUE(s.solution().empty());
+}
+
+}  // namespace
