@@ -3,10 +3,12 @@
 
 #include <memory>
 
+#include "engine/subspace.h"
 #include "main/phase_times.h"
 #include "main/vorbix.h"
 
 bool Vorbix::vorbix() {
+  if (engine == Engine::Subspace) return run_subspace_engine(*this);
   targets_total = (int)target_clauses.size();
   bool finished = true;
   while (!target_clauses.empty()) {
@@ -71,6 +73,7 @@ bool Vorbix::prove_red(LITS targ) {
   for (;;) {
     progress.tick(targets_done, targets_total, num_rem_pnts, num_unrem_pnts, num_new_clauses);
     if (!check_time()) return false;
+    num_solver_calls++;
     if (!timed(Phase::SolverCalls, [&] { return lslvr->solve(neg_targ); })) return true;
 
     assumps.clear();
@@ -102,6 +105,7 @@ bool Vorbix::removable_bnd_pnt(Minisat::vec<Mlit>& assumps, Minisat::Solver* lsl
   free_part.clear();
   for (int v : free_list) free_part.push_back(is_true(lslvr->model[v - 1]) ? v : -v);
   add_assumps(assumps, free_part);
+  num_solver_calls++;
   return !timed(Phase::SolverCalls, [&] { return glob_slvr->solve(assumps); });
 }
 

@@ -129,9 +129,32 @@ void print_usage() {
   printf("'t'val   - sets the time limit (in seconds)\n");
 }
 
+// A long option: "--name=value" (or "--name"); it does not count toward the three arguments.
+bool is_long_option(const char* arg) { return strncmp(arg, "--", 2) == 0; }
+
+// Reads one long option into the record: --engine=points|subspace.
+void parse_long_option(Vorbix& vx, const char* arg) {
+  const char* engine = "--engine=";
+  if (strncmp(arg, engine, strlen(engine)) != 0) {
+    printf("wrong parameter %s\n", arg);
+    quit(100);
+  }
+  const char* name = arg + strlen(engine);
+  if (strcmp(name, "points") == 0) {
+    vx.engine = Vorbix::Engine::Points;
+  } else if (strcmp(name, "subspace") == 0) {
+    vx.engine = Vorbix::Engine::Subspace;
+  } else {
+    printf("wrong engine %s: the engines are points and subspace\n", name);
+    quit(100);
+  }
+}
+
 // Reads one option into the record: 'e' the solution-size limit, 't' the time limit.
 void parse_option(Vorbix& vx, const char* arg) {
-  if (arg[0] == 'e') {
+  if (is_long_option(arg)) {
+    parse_long_option(vx, arg);
+  } else if (arg[0] == 'e') {
     errno = 0;
     long val = strtol(arg + 1, nullptr, 10);
     if (errno == ERANGE || val > INT_MAX || val < INT_MIN) {
@@ -168,8 +191,10 @@ void set_process_limit(float time_limit) {
     print_usage();
     quit(0);
   }
-  if (argc > 4) {
-    printf("wrong number of arguments: %d\n", argc);
+  int counted = argc;
+  for (int i = 2; i < argc; i++) counted -= is_long_option(argv[i]);
+  if (counted > 4) {
+    printf("wrong number of arguments: %d\n", counted);
     quit(1);
   }
   timed(Phase::Setup, [&] { vx.read_input(argv[1]); });
@@ -188,6 +213,7 @@ void set_process_limit(float time_limit) {
   printf(finished ? "successful termination\n" : "not finished\n");
 #ifdef VORBIX_PHASE_TIMES
   print_phase_times();
+  fprintf(stderr, "solver calls %ld\n", vx.num_solver_calls);
 #endif
   quit(finished ? 0 : 1);
 }

@@ -27,6 +27,9 @@ class Vorbix {
   int num_unrem_pnts = 0;
   int max_new_clauses = -1;
   int num_new_clauses = 0;
+  enum class Engine { Points, Subspace };
+  Engine engine = Engine::Points;  // --engine=points (the default) or --engine=subspace
+  long num_solver_calls = 0;       // SAT solves of every solver, for the benchmarks
 
   Vorbix() = default;
   Vorbix(const Vorbix&) = delete;
