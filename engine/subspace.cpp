@@ -25,12 +25,15 @@ class SubspaceEngine {
   bool prove(LITS targ);
   Answer solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps);
   bool blocked_cube(LITS targ, const Minisat::vec<Minisat::lbool>& point, CLAUSE& cube);
+  bool difference_cube(LITS targ, const Minisat::vec<Minisat::lbool>& point, const Minisat::vec<Minisat::lbool>& model,
+                       CLAUSE& cube);
   bool model_true(const Minisat::vec<Minisat::lbool>& m, int lit) const {
     return is_true(m[std::abs(lit) - 1]) == (lit > 0);
   }
 
   Vorbix& vx_;
-  std::vector<char> mark_;  // by variable: scratch of blocked_cube
+  std::vector<char> mark_;  // by variable: scratch of blocked_cube and difference_cube
+  std::vector<int> differ_;  // scratch of difference_cube
   Cut cut_;                 // separates every target from the free variables
 };
 
@@ -102,6 +105,40 @@ bool SubspaceEngine::blocked_cube(LITS targ, const Minisat::vec<Minisat::lbool>&
   return false;
 }
 
+// The variables where the point and a model of the formula with the same free part differ,
+// with the target's variables: D. Their neighbours outside D (variables sharing an input
+// clause with one of D) form a boundary on which the two agree. With the boundary assigned
+// as in the point, the clauses connected to the target through unassigned variables lie
+// within D, which holds no free variable, and the model satisfies them: the target is
+// redundant there. The cube is the point's boundary literals. False when the target has a
+// free variable (D would hold it).
+bool SubspaceEngine::difference_cube(LITS targ, const Minisat::vec<Minisat::lbool>& point,
+                                     const Minisat::vec<Minisat::lbool>& model, CLAUSE& cube) {
+  for (int l : targ)
+    if (vx_.quant_flags[std::abs(l) - 1] == 0) return false;
+  differ_.clear();
+  for (int l : targ)
+    if (!mark_[std::abs(l)]) mark_[std::abs(l)] = 1, differ_.push_back(std::abs(l));
+  for (int v = 1; v <= vx_.num_vars; v++)
+    if (!mark_[v] && is_true(point[v - 1]) != is_true(model[v - 1])) mark_[v] = 1, differ_.push_back(v);
+  size_t in_d = differ_.size();
+  cube.clear();
+  for (size_t i = 0; i < in_d; i++) {
+    int v = differ_[i];
+    for (const DNF* occs : {&vx_.neg_occs, &vx_.pos_occs})
+      for (int k : (*occs)[v - 1])
+        for (int m : vx_.all_clauses[k]) {
+          int w = std::abs(m);
+          if (mark_[w]) continue;
+          mark_[w] = 2;
+          differ_.push_back(w);
+          cube.push_back(is_true(point[w - 1]) ? w : -w);
+        }
+  }
+  for (int v : differ_) mark_[v] = 0;
+  return true;
+}
+
 bool SubspaceEngine::prove(LITS targ) {
   Vorbix& vx = vx_;
   std::unique_ptr<Minisat::Solver> lslvr(timed(Phase::LocalSolvers, [&] {
@@ -170,6 +207,11 @@ bool SubspaceEngine::prove(LITS targ) {
       vx.num_unrem_pnts++;
       if (new_cls.empty()) return true;
       timed(Phase::SolverCalls, [&] { accept_new_clause(lslvr.get(), new_cls); });
+      if (difference_cube(targ, point, vx.glob_slvr->model, cube)) {
+        new_cls.clear();
+        for (int l : cube) new_cls.push_back(-l);
+        timed(Phase::SolverCalls, [&] { accept_new_clause(lslvr.get(), new_cls); });
+      }
       // The global solver's model also names a subspace of the cut in which the formula has
       // a model: the points there are covered without a call of their own.
       if (cut_.kind == Cut::Kind::Found) {
