@@ -13,9 +13,16 @@
 //     in r: the part of the formula on C's side of the cut then has a model whatever the
 //     free variables are (one call of the global solver);
 //   - r assigns free variables only and the formula has a model for every assignment that
-//     contains r (the retained literals of the points engine's blocking clause).
+//     contains r (the retained literals of the points engine's blocking clause), found with
+//     a model m of the formula with p's free part; with it come two more subspaces that m
+//     shows without a call: m's values on the cut, and p's values on the boundary of the
+//     variables where p and m differ (C's side of that boundary holds no free variable).
 // Where p's free part has no model of the formula, the final conflict gives a solution clause,
-// as in the points engine. The counters: removable points are those that gave a solution
+// as in the points engine. Facts about the formula with C are read off the global solver (the
+// whole input formula and the solution), whose models are models of the current formula too;
+// no clause learnt with C's help reaches the local solver, which holds only the formula
+// without C, the solution and the blocking clauses. Every solver call passes one place
+// (SubspaceEngine::solve), which checks the time limit first. The counters: removable points are those that gave a solution
 // clause, unremovable points those excluded by a subspace of any kind.
 #pragma once
 
