@@ -85,6 +85,7 @@ int run(vorbix::Solver& solver, const CommandLine& cl, RunEnd& end) {
   printf(finished ? "successful termination\n" : "not finished\n");
 #ifdef VORBIX_PHASE_TIMES
   print_phase_times();
+  fprintf(stderr, "solver calls %llu\n", (unsigned long long)solver.stats().solver_calls);
 #endif
   return finished ? 0 : 1;
 }

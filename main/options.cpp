@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+
+#include "vorbix/vorbix.hpp"
 
 namespace {
 
@@ -31,6 +34,19 @@ void set_progress(CommandLine& cl, const char* arg, const char* value) {
     cl.progress_secs = secs;
 }
 
+// An engine the library knows; the message lists them.
+void set_engine(CommandLine& cl, const char* arg, const char* value) {
+  (void)arg;
+  std::vector<std::string> known = vorbix::Solver::engines();
+  if (std::find(known.begin(), known.end(), value) != known.end()) {
+    cl.engine = value;
+    return;
+  }
+  std::string names;
+  for (size_t i = 0; i < known.size(); i++) names += (i == 0 ? "" : i + 1 == known.size() ? " and " : ", ") + known[i];
+  bad_option(cl, 100, strprintf("wrong engine %s: the engines are %s\n", value, names.c_str()));
+}
+
 // The long options: "--NAME=VALUE" sets its field through its entry.
 struct LongOption {
   const char* name;  // with the leading dashes and the '='
@@ -40,6 +56,7 @@ struct LongOption {
 const LongOption kLongOptions[] = {
     {"--stats=", set_stats},
     {"--progress=", set_progress},
+    {"--engine=", set_engine},
 };
 
 bool is_long_option(const char* arg) { return strncmp(arg, "--", 2) == 0; }
@@ -103,6 +120,7 @@ void print_usage() {
   printf("'t'val   - sets the time limit (in seconds)\n");
   printf("--stats=FILE        - write the statistics of the run to FILE (a JSON object)\n");
   printf("--progress=SECONDS  - print a progress line on standard error every SECONDS of CPU time\n");
+  printf("--engine=NAME       - the engine: points (the default) or subspace\n");
   printf("vorbix -h | --help     - print this text\n");
   printf("vorbix -V | --version  - print the version\n");
 }

@@ -19,6 +19,7 @@ const std::string kUsage =
     "'t'val   - sets the time limit (in seconds)\n"
     "--stats=FILE        - write the statistics of the run to FILE (a JSON object)\n"
     "--progress=SECONDS  - print a progress line on standard error every SECONDS of CPU time\n"
+    "--engine=NAME       - the engine: points (the default) or subspace\n"
     "vorbix -h | --help     - print this text\n"
     "vorbix -V | --version  - print the version\n";
 
@@ -141,6 +142,11 @@ INSTANTIATE_TEST_SUITE_P(Table, BadOptions,
                          testing::Values(BadOption{{"q"}, "wrong parameter q\n", 100},
                                          BadOption{{""}, "wrong parameter \n", 100},
                                          BadOption{{"t5", "x1"}, "wrong parameter x1\n", 100},
+                                         BadOption{{"--engine=fast"}, "wrong engine fast: the engines are points and subspace\n", 100},
+                                         BadOption{{"--engine="}, "wrong engine : the engines are points and subspace\n", 100},
+                                         BadOption{{"--engine"}, "wrong parameter --engine\n", 100},
+                                         BadOption{{"--frames=2"}, "wrong parameter --frames=2\n", 100},
+                                         BadOption{{"e1", "t2", "--engine=points", "x"}, "wrong number of arguments: 5\n", 1},
                                          BadOption{{"t0"}, "wrong time limit t0\n", 1},
                                          BadOption{{"t-3"}, "wrong time limit t-3\n", 1},
                                          BadOption{{"tabc"}, "wrong time limit tabc\n", 1},
@@ -154,7 +160,6 @@ INSTANTIATE_TEST_SUITE_P(Table, BadOptions,
                                          BadOption{{"e-2147483649"}, "wrong solution size limit e-2147483649\n", 1},
                                          BadOption{{"--stats"}, "wrong parameter --stats\n", 100},
                                          BadOption{{"--stats="}, "wrong parameter --stats=\n", 100},
-                                         BadOption{{"--engine=points", "t5"}, "wrong parameter --engine=points\n", 100},
                                          BadOption{{"--help"}, "wrong parameter --help\n", 100},
                                          BadOption{{"-h"}, "wrong parameter -h\n", 100},
                                          BadOption{{"--progress=0"}, "wrong progress interval --progress=0\n", 1},
@@ -176,10 +181,12 @@ TEST(Cli, SolvesExample) {
   expect_sound_solution(ex.dir, "p");
 }
 
-// Options that set no effective limit leave the run as it is.
+// Options that set no effective limit leave the run as it is; --engine=points is the default,
+// and a long option does not count toward the three arguments.
 TEST(Cli, OptionsWithoutEffectiveLimit) {
   for (std::vector<std::string> opts : std::vector<std::vector<std::string>>{
-           {"e"}, {"eabc"}, {"e0"}, {"e-4"}, {"e3", "e7"}, {"t1e30"}, {"t5", "t9"}, {"t2.5", "e100"}}) {
+           {"e"}, {"eabc"}, {"e0"}, {"e-4"}, {"e3", "e7"}, {"t1e30"}, {"t5", "t9"}, {"t2.5", "e100"},
+           {"--engine=points"}, {"e100", "--engine=subspace", "t50", "--engine=points"}}) {
     Example ex;
     std::vector<std::string> args{"p"};
     args.insert(args.end(), opts.begin(), opts.end());
@@ -188,6 +195,17 @@ TEST(Cli, OptionsWithoutEffectiveLimit) {
     EXPECT_EQ(without_time(r.out), report(4, 4, "successful termination\n")) << opts[0];
     EXPECT_EQ(read_file(ex.dir.file("p.res.cnf")), kExampleSolution) << opts[0];
   }
+}
+
+// The subspace engine on the example: the same report form and a sound solution (vorbix-check
+// verifies its solutions in the end-to-end runs).
+TEST(Cli, SubspaceEngineSolvesExample) {
+  Example ex;
+  RunResult r = run_vorbix({"p", "--engine=subspace", "t60"}, ex.dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(without_time(r.out), report(4, 2, "successful termination\n"));
+  EXPECT_EQ(r.err, "");
+  expect_sound_solution(ex.dir, "p");
 }
 
 TEST(Cli, SolutionSizeLimitStopsAndWrites) {

@@ -156,9 +156,9 @@ TEST(Preconditions, Enforced) {
     ADD_FAILURE() << "an unknown engine was accepted";
   } catch (const vorbix::Error& e) {
     EXPECT_EQ(e.status(), 100);
-    EXPECT_STREQ(e.what(), "unknown engine quantum (the engines are points)");
+    EXPECT_STREQ(e.what(), "unknown engine quantum (the engines are points, subspace)");
   }
-  EXPECT_EQ(vorbix::Solver::engines(), std::vector<std::string>{"points"});
+  EXPECT_EQ(vorbix::Solver::engines(), (std::vector<std::string>{"points", "subspace"}));
   EXPECT_EQ(s.stats().verdict, "not run");
   EXPECT_TRUE(s.solve());
   EXPECT_THROW(s.solve(), vorbix::Error);

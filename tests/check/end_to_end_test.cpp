@@ -1,5 +1,5 @@
-// Randomized end-to-end runs: generated problems of many shapes, each solved by vorbix and
-// verified by vorbix-check; those of at most 16 variables are also compared with
+// Randomized end-to-end runs: generated problems of many shapes, each solved by vorbix with
+// each engine (the default points engine, and --engine=subspace) and verified by vorbix-check; those of at most 16 variables are also compared with
 // enumeration, which also judges vorbix-check's verdicts on altered solutions.
 #include <gtest/gtest.h>
 
@@ -122,12 +122,14 @@ const std::vector<Family>& families() {
 struct Case {
   size_t family;
   int index;
+  bool subspace;  // --engine=subspace; else the default engine
 };
 
 std::vector<Case> all_cases() {
   std::vector<Case> cases;
-  for (size_t f = 0; f < families().size(); f++)
-    for (int i = 0; i < families()[f].count; i++) cases.push_back({f, i});
+  for (bool subspace : {false, true})
+    for (size_t f = 0; f < families().size(); f++)
+      for (int i = 0; i < families()[f].count; i++) cases.push_back({f, i, subspace});
   return cases;
 }
 
@@ -203,7 +205,11 @@ void expect_verdicts_on_altered(const Problem& p, const Enumerated& en, const Cl
   }
 }
 
-void PrintTo(const Case& c, std::ostream* os) { *os << families()[c.family].name << " " << c.index; }
+std::string case_name(const Case& c) {
+  return families()[c.family].name + "_" + std::to_string(c.index) + (c.subspace ? "_subspace" : "");
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << case_name(c); }
 
 class EndToEnd : public testing::TestWithParam<Case> {};
 
@@ -212,6 +218,7 @@ TEST_P(EndToEnd, SolvedAndVerified) {
   Rng r(GetParam().family * 1000003 + GetParam().index);
   Problem p = fam.make(r);
   std::vector<std::string> args{"p"};
+  if (GetParam().subspace) args.push_back("--engine=subspace");
   if (fam.limits)
     for (const std::string& o : fam.limits(r)) args.push_back(o);
   TempDir dir;
@@ -244,8 +251,7 @@ TEST_P(EndToEnd, SolvedAndVerified) {
   expect_verdicts_on_altered(p, en, s, dir, r);
 }
 
-INSTANTIATE_TEST_SUITE_P(Generated, EndToEnd, testing::ValuesIn(all_cases()), [](const testing::TestParamInfo<Case>& i) {
-  return families()[i.param.family].name + "_" + std::to_string(i.param.index);
-});
+INSTANTIATE_TEST_SUITE_P(Generated, EndToEnd, testing::ValuesIn(all_cases()),
+                         [](const testing::TestParamInfo<Case>& i) { return case_name(i.param); });
 
 }  // namespace

@@ -63,10 +63,12 @@ def hard_problem():
 
 
 class SameAsCommandLine(unittest.TestCase):
-    def check(self, root, max_clauses=None):
+    def check(self, root, max_clauses=None, engine="points"):
         limits = [f"e{max_clauses}"] if max_clauses else []
-        solution, counters, status = run_cli(root, *limits)
-        r = vorbix.solve(read_cnf(root + ".cnf"), read_numbers(root + ".txt"), read_numbers(root + ".clauses"), max_clauses=max_clauses)
+        solution, counters, status = run_cli(root, *limits, f"--engine={engine}")
+        r = vorbix.solve(read_cnf(root + ".cnf"), read_numbers(root + ".txt"), read_numbers(root + ".clauses"),
+                         max_clauses=max_clauses, engine=engine)
+        self.assertEqual(r.stats["engine"], engine)
         self.assertEqual(r.solution, solution, root)
         self.assertEqual([r.stats["removable_points"], r.stats["unremovable_points"]], counters, root)
         self.assertEqual(r.stats["verdict"], "finished" if status == 0 else "not finished")
@@ -79,6 +81,7 @@ class SameAsCommandLine(unittest.TestCase):
                 with open(os.path.join(EXAMPLES, "small" + ext)) as f, open(os.path.join(d, "small" + ext), "w") as g:
                     g.write(f.read())
             self.check(os.path.join(d, "small"))
+            self.check(os.path.join(d, "small"), engine="subspace")
 
     def test_generated_problems(self):
         cases = [
@@ -92,6 +95,7 @@ class SameAsCommandLine(unittest.TestCase):
                 subprocess.run([GEN, "random", root, *args], check=True, capture_output=True)
                 self.check(root)
                 self.check(root, max_clauses=2)
+                self.check(root, engine="subspace")
 
     def test_readme_example(self):
         with open(README) as f:
@@ -116,7 +120,7 @@ class Faults(unittest.TestCase):
             (([[1, 0]], [1], [0]), {}, "clause 0 holds the literal 0"),
             (([[1, -1]], [1], [0]), {}, "clause 0 holds both -1 and 1"),
             (([[1]], [-1], [0]), {}, "the free variables: free variable -1 is outside the range 1 to 1"),
-            (([[1]], [1], [0]), {"engine": "quantum"}, "unknown engine quantum (the engines are points)"),
+            (([[1]], [1], [0]), {"engine": "quantum"}, "unknown engine quantum (the engines are points, subspace)"),
             (([[1]], [1], [0]), {"time_limit": 0}, "wrong time limit 0"),
             (([[1]], [1], [0]), {"max_clauses": 0}, "max_clauses must be positive"),
         ]
@@ -125,7 +129,7 @@ class Faults(unittest.TestCase):
                 vorbix.solve(*args, **kwargs)
             self.assertEqual(str(cm.exception), message)
         self.assertTrue(issubclass(vorbix.Error, ValueError))
-        self.assertEqual(vorbix.engines(), ["points"])
+        self.assertEqual(vorbix.engines(), ["points", "subspace"])
 
     def test_time_limit(self):
         clauses, free, targets = hard_problem()
