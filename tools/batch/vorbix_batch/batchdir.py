@@ -1,6 +1,6 @@
 """The layout of a batch folder and of its job folders.
 
-BATCHDIR/batch.json   the plan: the manifest it came from and every job's specification
+BATCHDIR/batch.json   the plan: the manifest it came from and every job's settings
 BATCHDIR/jobs.txt     the job names, one a line, in the order of the plan
 BATCHDIR/tools.json   the binaries the last `run` found, and whether they write --stats
 BATCHDIR/jobs/NAME/   one job: problem.cnf, problem.txt, problem.clauses, job.json; after its

@@ -1,4 +1,4 @@
-"""Reads a batch manifest, a TOML or JSON file, and expands it into one job specification per
+"""Reads a batch manifest, a TOML or JSON file, and expands it into one job description per
 problem and engine.
 
 Keys (paths are relative to the manifest's folder):
