@@ -28,16 +28,20 @@ bool Vorbix::vorbix() {
   return finished;
 }
 
-namespace {
+void Vorbix::ReleaseSolver::operator()(Minisat::Solver* s) const {
+  timed(Phase::LocalSolvers, [s] { delete s; });
+}
 
-// Deletes a local solver; its release counts to the local solvers' time.
-struct ReleaseSolver {
-  void operator()(Minisat::Solver* s) const {
-    timed(Phase::LocalSolvers, [s] { delete s; });
-  }
-};
-
-}  // namespace
+// The remaining targets, the other clauses and the solution so far, in that order.
+Vorbix::LocalSolver Vorbix::local_solver() {
+  return LocalSolver(timed(Phase::LocalSolvers, [&] {
+    Minisat::Solver* s = init_sat_solver(num_vars);
+    accept_new_clauses(s, target_clauses);
+    accept_new_clauses(s, other_clauses);
+    accept_new_clauses(s, new_clauses);
+    return s;
+  }));
+}
 
 // The CPU time used since the last reading of it is at most the time elapsed since, so while
 // the elapsed time shows that the limit cannot have been reached the (costly) reading is
@@ -75,13 +79,7 @@ bool Vorbix::solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps) {
 // Proves the target clause redundant by eliminating its boundary points one by one with a
 // local solver; false when a limit or a stop request stopped the proof (see stopped).
 bool Vorbix::prove_red(LITS targ) {
-  std::unique_ptr<Minisat::Solver, ReleaseSolver> lslvr(timed(Phase::LocalSolvers, [&] {
-    Minisat::Solver* s = init_sat_solver(num_vars);
-    accept_new_clauses(s, target_clauses);
-    accept_new_clauses(s, other_clauses);
-    accept_new_clauses(s, new_clauses);
-    return s;
-  }));
+  LocalSolver lslvr = local_solver();
   int targets_done = targets_total - (int)target_clauses.size() - 1;
   // The same assumptions for every solve of the local solver; the lists are reused.
   Minisat::vec<Mlit> neg_targ, assumps;

@@ -155,13 +155,7 @@ bool SubspaceEngine::difference_cube(LITS targ, const Minisat::vec<Minisat::lboo
 
 bool SubspaceEngine::prove(LITS targ) {
   Vorbix& vx = vx_;
-  std::unique_ptr<Minisat::Solver> lslvr(timed(Phase::LocalSolvers, [&] {
-    Minisat::Solver* s = init_sat_solver(vx.num_vars);
-    accept_new_clauses(s, vx.target_clauses);
-    accept_new_clauses(s, vx.other_clauses);
-    accept_new_clauses(s, vx.new_clauses);
-    return s;
-  }));
+  Vorbix::LocalSolver lslvr = vx.local_solver();
   int targets_done = vx.targets_total - (int)vx.target_clauses.size() - 1;
   Minisat::vec<Mlit> neg_targ, assumps;
   add_negated_assumps(neg_targ, targ);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 
 #include "bridge/bridge.h"
 #include "engine/progress.h"
@@ -52,6 +53,13 @@ class Vorbix {
   // Target loop and redundancy proof.
   bool vorbix();
   bool prove_red(LITS targ);
+  // A new local solver for the proof of one target (taken off target_clauses already), owned
+  // by the caller and released when it goes.
+  struct ReleaseSolver {
+    void operator()(Minisat::Solver* s) const;
+  };
+  typedef std::unique_ptr<Minisat::Solver, ReleaseSolver> LocalSolver;
+  LocalSolver local_solver();
   bool check_time();
   bool solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps);
 
