@@ -1,8 +1,11 @@
 // The library's interface over the engine's record.
+#include <climits>
 #include <cmath>
 #include <new>
 
 #include "api/solver_impl.h"
+#include "engine/auto_engine.h"
+#include "engine/bdd_engine.h"
 #include "engine/subspace.h"
 #include "io/io.h"
 #include "io/problem.h"
@@ -16,11 +19,13 @@ namespace {
 // The engines by name: the one place that maps a name to the loop that solves the targets.
 struct Engine {
   const char* name;
-  bool (*run)(Vorbix& vx);  // true when every target was done
+  bool (*run)(Solver::Impl& s);  // true when every target was done
 };
 const Engine kEngines[] = {
-    {"points", [](Vorbix& vx) { return vx.vorbix(); }},
-    {"subspace", run_subspace_engine},
+    {"points", [](Solver::Impl& s) { return s.vx.vorbix(); }},
+    {"subspace", [](Solver::Impl& s) { return run_subspace_engine(s.vx); }},
+    {"bdd", [](Solver::Impl& s) { return run_bdd_engine(s.vx, {s.bdd_node_limit}); }},
+    {"auto", [](Solver::Impl& s) { return run_auto_engine(s.vx, {s.bdd_node_limit}); }},
 };
 
 const Engine* find_engine(const std::string& name) {
@@ -28,6 +33,8 @@ const Engine* find_engine(const std::string& name) {
     if (name == e.name) return &e;
   return nullptr;
 }
+
+const int kMinBddNodes = 1000;
 
 void require(bool holds, const char* what) {
   if (!holds) throw Error(1, "", strprintf("vorbix::Solver: %s\n", what));
@@ -77,6 +84,13 @@ void Solver::set_engine(const std::string& name) {
   impl_->engine = name;
 }
 
+void Solver::set_bdd_node_limit(long long nodes) {
+  require(!impl_->solved, "limits are set before solve()");
+  if (nodes < kMinBddNodes || nodes > INT32_MAX)
+    throw Error(1, "", strprintf("wrong BDD node limit %lld: it is %d to %d\n", nodes, kMinBddNodes, INT32_MAX));
+  impl_->bdd_node_limit = nodes;
+}
+
 std::vector<std::string> Solver::engines() {
   std::vector<std::string> names;
   for (const Engine& e : kEngines) names.push_back(e.name);
@@ -93,7 +107,7 @@ bool Solver::solve() {
   try {
     timed(Phase::Setup, [&] { vx.init(); });
     impl_->engine_ran = true;
-    impl_->finished = find_engine(impl_->engine)->run(vx);
+    impl_->finished = find_engine(impl_->engine)->run(*impl_);
   } catch (const Minisat::OutOfMemoryException&) {
     throw std::bad_alloc();
   }
@@ -120,6 +134,7 @@ Stats Solver::stats() const {
     case Vorbix::Stopped::SolutionSize: st.stopped_by = "solution size limit"; break;
     case Vorbix::Stopped::TimeLimit: st.stopped_by = "time limit"; break;
     case Vorbix::Stopped::Request: st.stopped_by = signal_name(vx.stop.cause()); break;
+    case Vorbix::Stopped::NodeLimit: st.stopped_by = "node limit"; break;
   }
   st.removable_points = vx.num_rem_pnts;
   st.unremovable_points = vx.num_unrem_pnts;

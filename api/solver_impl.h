@@ -2,12 +2,14 @@
 // interface (the command line's memory check and progress display, say).
 #pragma once
 
+#include "engine/bdd_engine.h"
 #include "main/vorbix.h"
 #include "vorbix/vorbix.hpp"
 
 struct vorbix::Solver::Impl {
   Vorbix vx;                      // the engine's record
   std::string engine = "points";  // see engines()
+  int64_t bdd_node_limit = BddSettings().max_nodes;  // the BDD engines' node table at most
   bool loaded = false;
   bool solved = false;            // solve() was called
   bool engine_ran = false;        // the set-up succeeded and the engine's loop was entered

@@ -56,6 +56,7 @@ int run(vorbix::Solver& solver, const CommandLine& cl, RunEnd& end) {
   if (cl.option_fault) throw *cl.option_fault;
   solver.set_engine(cl.engine);
   solver.set_max_clauses(cl.max_new_clauses);
+  if (cl.bdd_nodes > 0) solver.set_bdd_node_limit(cl.bdd_nodes);
   if (cl.time_limit > 0) {
     solver.set_time_limit(cl.time_limit);
     set_process_limit(cl.time_limit);

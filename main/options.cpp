@@ -47,6 +47,17 @@ void set_engine(CommandLine& cl, const char* arg, const char* value) {
   bad_option(cl, 100, strprintf("wrong engine %s: the engines are %s\n", value, names.c_str()));
 }
 
+// A whole number; the library checks its range when the run starts.
+void set_bdd_nodes(CommandLine& cl, const char* arg, const char* value) {
+  char* end = nullptr;
+  errno = 0;
+  long long n = strtoll(value, &end, 10);
+  if (end == value || *end != '\0' || errno == ERANGE || n <= 0)
+    bad_option(cl, 1, strprintf("wrong BDD node limit %s\n", arg));
+  else
+    cl.bdd_nodes = n;
+}
+
 // The long options: "--NAME=VALUE" sets its field through its entry.
 struct LongOption {
   const char* name;  // with the leading dashes and the '='
@@ -57,6 +68,7 @@ const LongOption kLongOptions[] = {
     {"--stats=", set_stats},
     {"--progress=", set_progress},
     {"--engine=", set_engine},
+    {"--bdd-nodes=", set_bdd_nodes},
 };
 
 bool is_long_option(const char* arg) { return strncmp(arg, "--", 2) == 0; }
@@ -120,7 +132,8 @@ void print_usage() {
   printf("'t'val   - sets the time limit (in seconds)\n");
   printf("--stats=FILE        - write the statistics of the run to FILE (a JSON object)\n");
   printf("--progress=SECONDS  - print a progress line on standard error every SECONDS of CPU time\n");
-  printf("--engine=NAME       - the engine: points (the default) or subspace\n");
+  printf("--engine=NAME       - the engine: points (the default), subspace, bdd or auto\n");
+  printf("--bdd-nodes=N       - the engines bdd and auto use at most N BDD nodes (default 100000000)\n");
   printf("vorbix -h | --help     - print this text\n");
   printf("vorbix -V | --version  - print the version\n");
 }

@@ -33,7 +33,7 @@ class Vorbix {
   int num_new_clauses = 0;
 
   // How a run ended and what it cost, for the statistics.
-  enum class Stopped { No, SolutionSize, TimeLimit, Request };
+  enum class Stopped { No, SolutionSize, TimeLimit, Request, NodeLimit };
   Stopped stopped = Stopped::No;  // why vorbix() returned false; Request: see stop.cause()
   StopRequest stop;               // set by a signal handler or another thread; see engine/stop.h
   uint64_t solver_calls = 0;      // solves of every solver, interrupted ones included

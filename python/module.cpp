@@ -73,10 +73,11 @@ class SigintStops {
 
 Result solve(const std::vector<std::vector<int>>& clauses, const std::vector<int>& free_vars,
              const std::vector<int>& targets, std::optional<int> max_clauses, std::optional<double> time_limit,
-             const std::string& engine) {
+             const std::string& engine, std::optional<long long> bdd_nodes) {
   vorbix::Solver solver;
   solver.load(clauses, free_vars, targets);
   solver.set_engine(engine);
+  if (bdd_nodes) solver.set_bdd_node_limit(*bdd_nodes);
   if (max_clauses) {
     if (*max_clauses <= 0) throw vorbix::Error(1, "", "max_clauses must be positive\n");
     solver.set_max_clauses(*max_clauses);
@@ -103,10 +104,10 @@ PYBIND11_MODULE(vorbix, m) {
                std::to_string(r.solution.size()) + " clauses>";
       });
   m.def("solve", &solve, py::arg("clauses"), py::arg("free"), py::arg("targets"), py::arg("max_clauses") = py::none(),
-        py::arg("time_limit") = py::none(), py::arg("engine") = "points",
+        py::arg("time_limit") = py::none(), py::arg("engine") = "points", py::arg("bdd_nodes") = py::none(),
         "Eliminates the quantified variables (those not in free) from the target clauses (0-based positions "
         "in clauses, each a list of DIMACS literals). Limits: max_clauses solution clauses, time_limit seconds "
-        "of the process's CPU time. Ctrl-C stops the run and returns its partial result (verdict "
+        "of the process's CPU time, bdd_nodes BDD nodes (engines bdd and auto). Ctrl-C stops the run and returns its partial result (verdict "
         "\"not finished\"). Faults raise vorbix.Error.");
   m.def("engines", &vorbix::Solver::engines, "the engine names solve() accepts");
 }

@@ -27,6 +27,8 @@
 //   set_max_clauses(n)                before solve(): stop once the solution has n clauses (n <= 0: no limit)
 //   set_time_limit(secs)              before solve(): stop past secs s of the process's user CPU time (secs > 0; -1: none)
 //   set_engine(name)                  before solve(): one of engines(), "points" by default; another name throws
+//   set_bdd_node_limit(n)             before solve(): the BDD node table of the engines bdd and auto at most
+//                                     (1000 <= n <= 2^31-1; default 100 million, about 3 GiB)
 //   engines()                         the names set_engine accepts
 //   solve()                           after a load, once: runs; true when every target was done
 //   request_stop(cause)               at any time, from any thread or a signal handler
@@ -70,7 +72,8 @@ struct Stats {
   std::string engine;              // the engine that ran
   std::string verdict;             // "finished", "not finished", or "not run" before solve()
   std::string stopped_by;          // "" (not stopped), "solution size limit", "time limit",
-                                   // or the stop's cause ("SIGINT", ..., "signal N")
+                                   // "node limit" (engine bdd), or the stop's cause
+                                   // ("SIGINT", ..., "signal N")
   int removable_points = 0;        // the two counters of the command line's report
   int unremovable_points = 0;
   int solution_clauses = 0;
@@ -100,6 +103,7 @@ class Solver {
   void set_max_clauses(int n);
   void set_time_limit(double secs);
   void set_engine(const std::string& name);
+  void set_bdd_node_limit(long long nodes);
   static std::vector<std::string> engines();
 
   bool solve();

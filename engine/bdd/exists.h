@@ -1,0 +1,23 @@
+// The quantified part of a formula eliminated with BDDs: ∃X[clauses] as a BDD over the free
+// variables, by clustered conjunction with early quantification.
+//
+//   BddKernel k(limits);
+//   bdd q = exists_cnf(k, clauses, is_free);   // over the slots of the free variables
+//
+// The clauses are taken in the given order (for an unrolled circuit: the reset clauses, then
+// frame by frame in the order of the gates, so that the product is an image of the states
+// before each frame) and grouped into clusters of consecutive clauses, each closed once its BDD
+// passes a few thousand nodes. Each cluster is conjoined to the product with one and-exists
+// that quantifies away every quantified variable that no later cluster mentions, which then
+// gives its slot back. The variables get slots in the order in which the clauses first mention
+// them; sifting reorders them as the product grows.
+#pragma once
+
+#include <vector>
+
+#include "engine/bdd/kernel.h"
+#include "main/d0efs.h"
+
+// is_free: by CNF variable (index 0 unused), nonzero for a free one; every variable of the
+// clauses is below its size. The free variables keep their slots; may throw BddAbort.
+bdd exists_cnf(BddKernel& k, const std::vector<LITS>& clauses, const std::vector<char>& is_free);

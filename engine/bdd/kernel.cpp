@@ -1,0 +1,112 @@
+// The process's BDD kernel: its lock, its start and end, its hooks and its variable slots.
+#include "engine/bdd/kernel.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+std::timed_mutex kernel_lock;       // held by the one BddKernel that exists
+BddKernel* active = nullptr;        // that kernel, for BuDDy's hooks
+
+const int kInitialNodes = 1 << 18;
+const int kCacheSize = 1 << 16;
+const int kCacheRatio = 8;          // the caches grow with the node table, one entry per 8 nodes
+const int kMaxIncrease = 1 << 22;   // nodes added to the table at most per resize
+const int kInitialSlots = 64;
+
+}  // namespace
+
+BddKernel::BddKernel(BddLimits limits) : limits_(std::move(limits)) {
+  while (!kernel_lock.try_lock_for(std::chrono::milliseconds(20)))
+    if (limits_.must_stop && limits_.must_stop()) throw BddAbort{BddAbort::Cause::Stop};
+  active = this;
+  int64_t cap = std::clamp<int64_t>(limits_.max_nodes, 1000, INT32_MAX);
+  bdd_init((int)std::min<int64_t>(kInitialNodes, cap), kCacheSize);
+  bdd_error_hook(on_error);
+  bdd_gbc_hook(on_gbc);
+  bdd_reorder_hook(on_reorder);
+  bdd_setcacheratio(kCacheRatio);
+  bdd_setmaxincrease(kMaxIncrease);
+  bdd_setmaxnodenum((int)cap);
+  bdd_setvarnum(kInitialSlots);
+  bdd_varblockall();
+  bdd_autoreorder(BDD_REORDER_SIFT);
+  for (int s = kInitialSlots; s-- > 0;) free_slots_.push_back(s);
+  var_of_slot_.assign(kInitialSlots, 0);
+}
+
+BddKernel::~BddKernel() {
+  bdd_done();
+  active = nullptr;
+  kernel_lock.unlock();
+}
+
+void BddKernel::poll() {
+  if (limits_.must_stop && limits_.must_stop()) throw BddAbort{BddAbort::Cause::Stop};
+}
+
+int BddKernel::slot_for(int cnf_var) {
+  if ((size_t)cnf_var >= slot_of_var_.size()) slot_of_var_.resize(cnf_var + 1, -1);
+  int& slot = slot_of_var_[cnf_var];
+  if (slot >= 0) return slot;
+  if (free_slots_.empty()) {
+    // Twice as many slots, each a block of its own for the reordering.
+    int n = bdd_varnum();
+    bdd_extvarnum(n);
+    bdd_clrvarblocks();
+    bdd_varblockall();
+    var_of_slot_.resize(2 * n, 0);
+    for (int s = 2 * n; s-- > n;) free_slots_.push_back(s);
+  }
+  slot = free_slots_.back();
+  free_slots_.pop_back();
+  var_of_slot_[slot] = cnf_var;
+  return slot;
+}
+
+int BddKernel::slot_of(int cnf_var) const {
+  return (size_t)cnf_var < slot_of_var_.size() ? slot_of_var_[cnf_var] : -1;
+}
+
+void BddKernel::release(int cnf_var) {
+  int& slot = slot_of_var_[cnf_var];
+  var_of_slot_[slot] = 0;
+  free_slots_.push_back(slot);
+  slot = -1;
+}
+
+int64_t BddKernel::peak_nodes() const {
+  bddStat st;
+  bdd_stats(&st);
+  return std::max<int64_t>(peak_, st.nodenum - st.freenodes);
+}
+
+// Node limit and memory end the use of the kernel; any other error is a fault of this code.
+void BddKernel::on_error(int code) {
+  if (code == BDD_NODENUM || code == BDD_MEMORY) throw BddAbort{BddAbort::Cause::Nodes};
+  throw std::logic_error(std::string("BuDDy: ") + bdd_errstring(code));
+}
+
+// Before a collection: the table is full, so its size is the peak so far; and a chance to stop
+// in the middle of a long operation.
+void BddKernel::on_gbc(int pre, bddGbcStat* stat) {
+  if (!pre || !active) return;
+  active->peak_ = std::max<int64_t>(active->peak_, stat->nodes - stat->freenodes);
+  active->poll();
+}
+
+void BddKernel::on_reorder(int) {}
+
+bdd clause_bdd(BddKernel& k, LITS lits) {
+  bdd c = bddfalse;
+  for (int l : lits) {
+    int s = k.slot_for(std::abs(l));
+    c |= l > 0 ? bdd_ithvar(s) : bdd_nithvar(s);
+  }
+  return c;
+}

@@ -1,0 +1,70 @@
+// The process's BDD kernel (BuDDy), held by one user at a time. BuDDy keeps its node table,
+// caches and variable order in global state, so every use of it, a whole solve or a whole
+// check, holds one process-wide lock from the start of the kernel to its end; a second user
+// waits for it (and gives up when its own stop condition comes true meanwhile).
+//
+//   BddKernel k({.max_nodes = 1 << 24, .must_stop = [&] { return stop.requested(); }});
+//   int x = k.slot_for(7);                 // a BDD variable for CNF variable 7
+//   bdd f = bdd_ithvar(x) | bdd_nithvar(k.slot_for(9));
+//   k.poll();                              // throws BddAbort when must_stop() holds
+//
+// Any operation may throw BddAbort: when the node table would pass max_nodes (or memory runs
+// out), or when must_stop() holds at a garbage collection or at poll(). The kernel is then in
+// an undefined state: the holder lets every bdd go and ends the kernel (the destructor), which
+// frees it whole; the next holder starts a fresh one.
+//
+// Variables are slots: a CNF variable gets a BDD variable when first asked for and gives it
+// back with release() once no live BDD mentions it (it was quantified away), so that the
+// kernel holds no more variables than are live at once and reordering stays cheap.
+#pragma once
+
+#include <bdd.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "main/d0efs.h"
+
+struct BddAbort {
+  enum class Cause { Nodes, Stop };
+  Cause cause;
+};
+
+struct BddLimits {
+  int64_t max_nodes = 100000000;     // nodes of the table at most (about 32 bytes each, caches included)
+  std::function<bool()> must_stop;   // polled while waiting, at garbage collections and at poll()
+};
+
+class BddKernel {
+ public:
+  // Waits for the kernel and starts it; throws BddAbort{Stop} when must_stop() comes true
+  // while waiting. Automatic reordering (sifting) is on.
+  explicit BddKernel(BddLimits limits);
+  ~BddKernel();
+  BddKernel(const BddKernel&) = delete;
+  BddKernel& operator=(const BddKernel&) = delete;
+
+  void poll();  // throws BddAbort{Stop} when must_stop() holds
+
+  int slot_for(int cnf_var);            // the BDD variable of cnf_var, given one if it has none
+  int slot_of(int cnf_var) const;       // its BDD variable, or -1
+  int var_of(int slot) const { return var_of_slot_[slot]; }  // the CNF variable a slot holds
+  void release(int cnf_var);            // cnf_var has a slot and no live BDD mentions it
+
+  int64_t peak_nodes() const;           // the most nodes the table held
+
+ private:
+  static void on_error(int code);
+  static void on_gbc(int pre, bddGbcStat* stat);
+  static void on_reorder(int pre);
+
+  BddLimits limits_;
+  std::vector<int> slot_of_var_;  // by CNF variable: its slot, -1 none
+  std::vector<int> var_of_slot_;  // by slot: its CNF variable, 0 free
+  std::vector<int> free_slots_;   // slots without a variable, the last one given first
+  int64_t peak_ = 0;
+};
+
+// The clause over slots of the kernel, each CNF literal's variable given a slot.
+bdd clause_bdd(BddKernel& k, LITS lits);

@@ -1,0 +1,105 @@
+// The BDD engine (see bdd_engine.h for what it proves and why it is sound).
+#include "engine/bdd_engine.h"
+
+#include "engine/bdd/exists.h"
+#include "engine/bdd/isop.h"
+#include "engine/bdd/kernel.h"
+#include "main/vorbix.h"
+
+namespace {
+
+double process_user_seconds() {
+  double usr, sys;
+  get_runtime(usr, sys);
+  return usr;
+}
+
+// The state of one attempt: the record, its settings, and why it stopped.
+class BddEngine {
+ public:
+  BddEngine(Vorbix& vx, const BddSettings& s) : vx_(vx), settings_(s) {
+    if (s.cpu_slice > 0) slice_end_ = process_user_seconds() + s.cpu_slice;
+  }
+  BddOutcome run();
+
+ private:
+  bool must_stop() {
+    if (vx_.stop.requested() || !vx_.check_time()) return true;
+    return slice_end_ > 0 && process_user_seconds() > slice_end_;
+  }
+  std::vector<CLAUSE> solution_cubes(BddKernel& k);
+  BddOutcome stopped(BddAbort a);
+  void accept(const std::vector<CLAUSE>& cubes);
+
+  Vorbix& vx_;
+  BddSettings settings_;
+  double slice_end_ = -1;
+};
+
+BddOutcome BddEngine::run() {
+  vx_.targets_total = (int)vx_.target_positions.size();
+  if (vx_.targets_total == 0) return BddOutcome::Finished;
+  try {
+    BddKernel k({settings_.max_nodes, [this] { return must_stop(); }});
+    accept(solution_cubes(k));
+  } catch (const BddAbort& a) {
+    return stopped(a);
+  }
+  if (vx_.stopped == Vorbix::Stopped::SolutionSize) return BddOutcome::Stopped;
+  vx_.targets_done = vx_.targets_total;
+  return BddOutcome::Finished;
+}
+
+// The cubes of the cover of [Q' ∧ ¬Q, ¬Q], each a set of free-variable values that F refutes.
+std::vector<CLAUSE> BddEngine::solution_cubes(BddKernel& k) {
+  std::vector<char> is_free(vx_.num_vars + 1, 0);
+  for (int v : vx_.free_list) is_free[v] = 1;
+  std::vector<LITS> f, rest;
+  for (LITS c : vx_.all_clauses) f.push_back(c);
+  for (LITS c : vx_.other_clauses) rest.push_back(c);
+  bdd q = exists_cnf(k, f, is_free);
+  if (q == bddtrue) return {};
+  bdd q_rest = exists_cnf(k, rest, is_free);
+  k.poll();
+  return isop_cubes(k, q_rest & !q, !q);
+}
+
+// Why the kernel stopped, told apart by the conditions that stop it.
+BddOutcome BddEngine::stopped(BddAbort a) {
+  if (a.cause == BddAbort::Cause::Nodes) return BddOutcome::GaveUp;
+  if (vx_.stop.requested()) {
+    vx_.stopped = Vorbix::Stopped::Request;
+    return BddOutcome::Stopped;
+  }
+  if (!vx_.check_time()) {
+    vx_.stopped = Vorbix::Stopped::TimeLimit;
+    return BddOutcome::Stopped;
+  }
+  return BddOutcome::GaveUp;  // the CPU slice
+}
+
+// The clauses ¬c of the cubes, up to the solution-size limit.
+void BddEngine::accept(const std::vector<CLAUSE>& cubes) {
+  CLAUSE cls;
+  for (const CLAUSE& cube : cubes) {
+    cls.clear();
+    for (int l : cube) cls.push_back(-l);
+    vx_.new_clauses.push_back(cls);
+    vx_.num_new_clauses++;
+    vx_.num_rem_pnts++;
+    if (vx_.max_new_clauses > 0 && vx_.num_new_clauses >= vx_.max_new_clauses) {
+      vx_.stopped = Vorbix::Stopped::SolutionSize;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+BddOutcome attempt_bdd_engine(Vorbix& vx, const BddSettings& settings) { return BddEngine(vx, settings).run(); }
+
+bool run_bdd_engine(Vorbix& vx, const BddSettings& settings) {
+  BddOutcome o = attempt_bdd_engine(vx, settings);
+  if (o == BddOutcome::GaveUp) vx.stopped = Vorbix::Stopped::NodeLimit;
+  return o == BddOutcome::Finished;
+}
