@@ -8,6 +8,9 @@
 
 namespace {
 
+const int64_t kSoftNodes = 1 << 22;
+const double kSoftFactor = 4;
+
 double process_user_seconds() {
   double usr, sys;
   get_runtime(usr, sys);
@@ -27,7 +30,7 @@ class BddEngine {
     if (vx_.stop.requested() || !vx_.check_time()) return true;
     return slice_end_ > 0 && process_user_seconds() > slice_end_;
   }
-  std::vector<CLAUSE> solution_cubes(BddKernel& k);
+  std::vector<CLAUSE> solution_cubes();
   BddOutcome stopped(BddAbort a);
   void accept(const std::vector<CLAUSE>& cubes);
 
@@ -40,8 +43,7 @@ BddOutcome BddEngine::run() {
   vx_.targets_total = (int)vx_.target_positions.size();
   if (vx_.targets_total == 0) return BddOutcome::Finished;
   try {
-    BddKernel k({settings_.max_nodes, [this] { return must_stop(); }});
-    accept(solution_cubes(k));
+    accept(solution_cubes());
   } catch (const BddAbort& a) {
     return stopped(a);
   }
@@ -51,17 +53,34 @@ BddOutcome BddEngine::run() {
 }
 
 // The cubes of the cover of [Q' ∧ ¬Q, ¬Q], each a set of free-variable values that F refutes.
-std::vector<CLAUSE> BddEngine::solution_cubes(BddKernel& k) {
+// Q' may cost far more than Q (without the reset clauses of a circuit it is the image of every
+// state): past kSoftNodes nodes or kSoftFactor times the CPU time of Q (and a second), Q' is
+// left out, as any function above it may stand in for it, and true is one: the cover of
+// [¬Q, ¬Q] is a CNF of Q, and H = Q satisfies H ∧ Q' ≡ Q too.
+std::vector<CLAUSE> BddEngine::solution_cubes() {
   std::vector<char> is_free(vx_.num_vars + 1, 0);
   for (int v : vx_.free_list) is_free[v] = 1;
   std::vector<LITS> f, rest;
   for (LITS c : vx_.all_clauses) f.push_back(c);
   for (LITS c : vx_.other_clauses) rest.push_back(c);
+  BddLimits limits{settings_.max_nodes, [this] { return must_stop(); }};
+  try {
+    double start = process_user_seconds();
+    BddKernel k(limits);
+    bdd q = exists_cnf(k, f, is_free);
+    if (q == bddtrue) return {};
+    double soft_end = process_user_seconds() + kSoftFactor * (process_user_seconds() - start) + 1;
+    k.set_soft_limit(kSoftNodes, [soft_end] { return process_user_seconds() > soft_end; });
+    bdd q_rest = exists_cnf(k, rest, is_free);
+    k.set_soft_limit(0, nullptr);
+    k.poll();
+    return isop_cubes(k, q_rest & !q, !q);
+  } catch (const BddAbort& a) {
+    if (a.cause != BddAbort::Cause::Soft) throw;
+  }
+  BddKernel k(limits);
   bdd q = exists_cnf(k, f, is_free);
-  if (q == bddtrue) return {};
-  bdd q_rest = exists_cnf(k, rest, is_free);
-  k.poll();
-  return isop_cubes(k, q_rest & !q, !q);
+  return isop_cubes(k, !q, !q);
 }
 
 // Why the kernel stopped, told apart by the conditions that stop it.

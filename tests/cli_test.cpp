@@ -19,7 +19,8 @@ const std::string kUsage =
     "'t'val   - sets the time limit (in seconds)\n"
     "--stats=FILE        - write the statistics of the run to FILE (a JSON object)\n"
     "--progress=SECONDS  - print a progress line on standard error every SECONDS of CPU time\n"
-    "--engine=NAME       - the engine: points (the default) or subspace\n"
+    "--engine=NAME       - the engine: points (the default), subspace, bdd or auto\n"
+    "--bdd-nodes=N       - the engines bdd and auto use at most N BDD nodes (default 100000000)\n"
     "vorbix -h | --help     - print this text\n"
     "vorbix -V | --version  - print the version\n";
 
@@ -142,12 +143,14 @@ INSTANTIATE_TEST_SUITE_P(Table, BadOptions,
                          testing::Values(BadOption{{"q"}, "wrong parameter q\n", 100},
                                          BadOption{{""}, "wrong parameter \n", 100},
                                          BadOption{{"t5", "x1"}, "wrong parameter x1\n", 100},
-                                         BadOption{{"--engine=fast"}, "wrong engine fast: the engines are points and subspace\n", 100},
-                                         BadOption{{"--engine="}, "wrong engine : the engines are points and subspace\n", 100},
+                                         BadOption{{"--engine=fast"}, "wrong engine fast: the engines are points, subspace, bdd and auto\n", 100},
+                                         BadOption{{"--engine="}, "wrong engine : the engines are points, subspace, bdd and auto\n", 100},
                                          BadOption{{"--engine"}, "wrong parameter --engine\n", 100},
                                          BadOption{{"--frames=2"}, "wrong parameter --frames=2\n", 100},
                                          BadOption{{"e1", "t2", "--engine=points", "x"}, "wrong number of arguments: 5\n", 1},
                                          BadOption{{"t0"}, "wrong time limit t0\n", 1},
+                                         BadOption{{"--bdd-nodes=many"}, "wrong BDD node limit --bdd-nodes=many\n", 1},
+                                         BadOption{{"--bdd-nodes=10"}, "wrong BDD node limit 10: it is 1000 to 2147483647\n", 1},
                                          BadOption{{"t-3"}, "wrong time limit t-3\n", 1},
                                          BadOption{{"tabc"}, "wrong time limit tabc\n", 1},
                                          BadOption{{"t"}, "wrong time limit t\n", 1},
@@ -206,6 +209,22 @@ TEST(Cli, SubspaceEngineSolvesExample) {
   EXPECT_EQ(without_time(r.out), report(4, 2, "successful termination\n"));
   EXPECT_EQ(r.err, "");
   expect_sound_solution(ex.dir, "p");
+}
+
+// The BDD engine on the example: all targets at once, each clause a cube of the cover; with a
+// node limit too small, "not finished" and no clause.
+TEST(Cli, BddEngineSolvesExample) {
+  Example ex;
+  RunResult r = run_vorbix({"p", "--engine=bdd", "t60"}, ex.dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(without_time(r.out), report(2, 0, "successful termination\n"));
+  EXPECT_EQ(read_file(ex.dir.file("p.res.cnf")), "p cnf 12 2\n6 0\n5 0\n");
+  expect_sound_solution(ex.dir, "p");
+  r = run_vorbix({"p", "--engine=bdd", "--bdd-nodes=1000", "--stats=s.json"}, ex.dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(without_time(r.out), report(0, 0, "not finished\n"));
+  EXPECT_EQ(read_file(ex.dir.file("p.res.cnf")), "p cnf 12 0\n");
+  EXPECT_NE(read_file(ex.dir.file("s.json")).find("\"stopped_by\": \"node limit\""), std::string::npos);
 }
 
 TEST(Cli, SolutionSizeLimitStopsAndWrites) {

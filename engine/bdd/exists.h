@@ -4,13 +4,15 @@
 //   BddKernel k(limits);
 //   bdd q = exists_cnf(k, clauses, is_free);   // over the slots of the free variables
 //
-// The clauses are taken in the given order (for an unrolled circuit: the reset clauses, then
-// frame by frame in the order of the gates, so that the product is an image of the states
-// before each frame) and grouped into clusters of consecutive clauses, each closed once its BDD
-// passes a few thousand nodes. Each cluster is conjoined to the product with one and-exists
-// that quantifies away every quantified variable that no later cluster mentions, which then
-// gives its slot back. The variables get slots in the order in which the clauses first mention
-// them; sifting reorders them as the product grows.
+// First the gates: a quantified variable that the clauses define as an AND of literals (the
+// Tseitin clauses of a gate, a unit clause as a constant), taken in clause order, is replaced by
+// its function unless that function passes a few thousand nodes; its clauses go. The clauses
+// left, as BDDs of those functions, are taken in the given order (for an unrolled circuit: the
+// reset clauses, then frame by frame) and grouped into clusters of consecutive ones, each closed
+// once its BDD passes a few thousand nodes. Each cluster is conjoined to the product with one
+// and-exists that quantifies away every quantified variable that no later cluster depends on.
+// The variables get slots in the order in which the clauses first mention them; sifting
+// reorders them as the product grows. The quantified variables' slots go back at the end.
 #pragma once
 
 #include <vector>

@@ -48,6 +48,12 @@ BddKernel::~BddKernel() {
 
 void BddKernel::poll() {
   if (limits_.must_stop && limits_.must_stop()) throw BddAbort{BddAbort::Cause::Stop};
+  if (soft_past_ && soft_past_()) throw BddAbort{BddAbort::Cause::Soft};
+}
+
+void BddKernel::set_soft_limit(int64_t nodes, std::function<bool()> past) {
+  soft_nodes_ = nodes;
+  soft_past_ = std::move(past);
 }
 
 int BddKernel::slot_for(int cnf_var) {
@@ -96,7 +102,9 @@ void BddKernel::on_error(int code) {
 // in the middle of a long operation.
 void BddKernel::on_gbc(int pre, bddGbcStat* stat) {
   if (!pre || !active) return;
-  active->peak_ = std::max<int64_t>(active->peak_, stat->nodes - stat->freenodes);
+  int64_t used = stat->nodes - stat->freenodes;
+  active->peak_ = std::max<int64_t>(active->peak_, used);
+  if (active->soft_nodes_ > 0 && used > active->soft_nodes_) throw BddAbort{BddAbort::Cause::Soft};
   active->poll();
 }
 

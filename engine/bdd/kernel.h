@@ -9,7 +9,8 @@
 //   k.poll();                              // throws BddAbort when must_stop() holds
 //
 // Any operation may throw BddAbort: when the node table would pass max_nodes (or memory runs
-// out), or when must_stop() holds at a garbage collection or at poll(). The kernel is then in
+// out), when must_stop() holds at a garbage collection or at poll(), or past a soft limit
+// that its holder set. The kernel is then in
 // an undefined state: the holder lets every bdd go and ends the kernel (the destructor), which
 // frees it whole; the next holder starts a fresh one.
 //
@@ -27,7 +28,7 @@
 #include "main/d0efs.h"
 
 struct BddAbort {
-  enum class Cause { Nodes, Stop };
+  enum class Cause { Nodes, Stop, Soft };
   Cause cause;
 };
 
@@ -45,7 +46,11 @@ class BddKernel {
   BddKernel(const BddKernel&) = delete;
   BddKernel& operator=(const BddKernel&) = delete;
 
-  void poll();  // throws BddAbort{Stop} when must_stop() holds
+  void poll();  // throws BddAbort{Stop} when must_stop() holds, BddAbort{Soft} past the soft limit
+
+  // A soft limit for what follows: past nodes in use, or once past() holds, the kernel throws
+  // BddAbort{Soft} (at a collection or a poll). An empty past() and nodes 0: none.
+  void set_soft_limit(int64_t nodes, std::function<bool()> past);
 
   int slot_for(int cnf_var);            // the BDD variable of cnf_var, given one if it has none
   int slot_of(int cnf_var) const;       // its BDD variable, or -1
@@ -60,6 +65,8 @@ class BddKernel {
   static void on_reorder(int pre);
 
   BddLimits limits_;
+  int64_t soft_nodes_ = 0;
+  std::function<bool()> soft_past_;
   std::vector<int> slot_of_var_;  // by CNF variable: its slot, -1 none
   std::vector<int> var_of_slot_;  // by slot: its CNF variable, 0 free
   std::vector<int> free_slots_;   // slots without a variable, the last one given first

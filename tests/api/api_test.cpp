@@ -3,6 +3,7 @@
 // that are the command line's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -151,14 +152,16 @@ TEST(Preconditions, Enforced) {
   EXPECT_THROW(s.load({{1}}, {}, {}), vorbix::Error);
   EXPECT_THROW(s.set_time_limit(0), vorbix::Error);
   EXPECT_THROW(s.set_time_limit(-2), vorbix::Error);
+  EXPECT_THROW(s.set_bdd_node_limit(999), vorbix::Error);
+  EXPECT_THROW(s.set_bdd_node_limit(1ll << 31), vorbix::Error);
   try {
     s.set_engine("quantum");
     ADD_FAILURE() << "an unknown engine was accepted";
   } catch (const vorbix::Error& e) {
     EXPECT_EQ(e.status(), 100);
-    EXPECT_STREQ(e.what(), "unknown engine quantum (the engines are points, subspace)");
+    EXPECT_STREQ(e.what(), "unknown engine quantum (the engines are points, subspace, bdd, auto)");
   }
-  EXPECT_EQ(vorbix::Solver::engines(), (std::vector<std::string>{"points", "subspace"}));
+  EXPECT_EQ(vorbix::Solver::engines(), (std::vector<std::string>{"points", "subspace", "bdd", "auto"}));
   EXPECT_EQ(s.stats().verdict, "not run");
   EXPECT_TRUE(s.solve());
   EXPECT_THROW(s.solve(), vorbix::Error);
@@ -178,15 +181,18 @@ TEST(Targets, UnmatchedAreListed) {
 
 // A stop requested before the run: it ends at once, not finished, with the cause.
 TEST(Stops, RequestedBeforeSolve) {
-  vorbix::Solver s;
-  s.load({{1, 2}, {-1, 2}}, {2}, {0, 1});
-  s.request_stop(SIGTERM);
-  EXPECT_FALSE(s.solve());
-  vorbix::Stats st = s.stats();
-  EXPECT_EQ(st.verdict, "not finished");
-  EXPECT_EQ(st.stopped_by, "SIGTERM");
-  EXPECT_EQ(st.solver_calls, 0u);
-  EXPECT_TRUE(s.solution().empty());
+  for (const std::string& engine : vorbix::Solver::engines()) {
+    vorbix::Solver s;
+    s.load({{1, 2}, {-1, 2}}, {2}, {0, 1});
+    s.set_engine(engine);
+    s.request_stop(SIGTERM);
+    EXPECT_FALSE(s.solve()) << engine;
+    vorbix::Stats st = s.stats();
+    EXPECT_EQ(st.verdict, "not finished") << engine;
+    EXPECT_EQ(st.stopped_by, "SIGTERM") << engine;
+    EXPECT_EQ(st.solver_calls, 0u);
+    EXPECT_TRUE(s.solution().empty());
+  }
 }
 
 // A stop from another thread interrupts the solve in progress (a refutation that would take
@@ -209,6 +215,96 @@ TEST(Stops, FromAnotherThreadInterruptsTheSolve) {
   EXPECT_EQ(st.solver_calls, 1u);
   EXPECT_EQ(st.removable_points + st.unremovable_points, 0);
   EXPECT_TRUE(s.solution().empty());
+}
+
+// A random 3-CNF problem of a fixed seed whose BDDs take some thousands of nodes.
+Clauses random_cnf(int vars, int clauses, uint64_t seed) {
+  Clauses f;
+  auto next = [&seed](int m) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return (int)((seed >> 33) % m);
+  };
+  while ((int)f.size() < clauses) {
+    std::vector<int> c;
+    while (c.size() < 3) {
+      int v = next(vars) + 1;
+      if (std::find(c.begin(), c.end(), v) == c.end() && std::find(c.begin(), c.end(), -v) == c.end())
+        c.push_back(next(2) ? v : -v);
+    }
+    f.push_back(c);
+  }
+  return f;
+}
+
+struct BddRun {
+  bool finished;
+  Clauses solution;
+  std::string stopped_by;
+};
+
+BddRun solve_bdd(const Clauses& f, const char* engine, long long nodes = 0) {
+  std::vector<int> free_vars, targets;
+  for (int v = 1; v <= 14; v++) free_vars.push_back(v);
+  for (int i = 0; i < 12; i++) targets.push_back(3 * i);
+  vorbix::Solver s;
+  s.load(f, free_vars, targets);
+  s.set_engine(engine);
+  if (nodes) s.set_bdd_node_limit(nodes);
+  bool finished = s.solve();
+  return {finished, s.solution(), s.stats().stopped_by};
+}
+
+// BuDDy has one kernel per process: solves in several threads at once, some of them stopped by
+// the node limit, give the answers of sequential solves.
+TEST(BddEngine, ConcurrentSolvesGiveTheSequentialAnswers) {
+  std::vector<Clauses> problems{random_cnf(40, 150, 1), random_cnf(44, 170, 2)};
+  std::vector<BddRun> sequential;
+  for (const Clauses& f : problems) {
+    sequential.push_back(solve_bdd(f, "bdd"));
+    ASSERT_TRUE(sequential.back().finished);
+    ASSERT_FALSE(sequential.back().solution.empty());
+  }
+  BddRun small = solve_bdd(problems[0], "bdd", 1000);
+  EXPECT_FALSE(small.finished);
+  EXPECT_EQ(small.stopped_by, "node limit");
+  EXPECT_TRUE(small.solution.empty());
+  std::vector<BddRun> concurrent(6);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < concurrent.size(); t++)
+    threads.emplace_back([&, t] {
+      concurrent[t] = t % 3 == 2 ? solve_bdd(problems[t % 2], "bdd", 1000) : solve_bdd(problems[t % 2], t % 3 ? "auto" : "bdd");
+    });
+  for (std::thread& t : threads) t.join();
+  for (size_t t = 0; t < concurrent.size(); t++) {
+    if (t % 3 == 2) {
+      EXPECT_EQ(concurrent[t].stopped_by, "node limit") << t;
+      EXPECT_TRUE(concurrent[t].solution.empty()) << t;
+      continue;
+    }
+    EXPECT_TRUE(concurrent[t].finished) << t;
+    EXPECT_EQ(concurrent[t].solution, sequential[t % 2].solution) << t;
+  }
+}
+
+// The solution-size limit keeps the first clauses of the cover; auto falls back to the points
+// engine when its attempt runs out of nodes, and still finishes.
+TEST(BddEngine, LimitsAndFallback) {
+  Clauses f = random_cnf(40, 150, 1);
+  BddRun whole = solve_bdd(f, "bdd");
+  ASSERT_GE(whole.solution.size(), 2u);
+  vorbix::Solver s;
+  std::vector<int> free_vars, targets;
+  for (int v = 1; v <= 14; v++) free_vars.push_back(v);
+  for (int i = 0; i < 12; i++) targets.push_back(3 * i);
+  s.load(f, free_vars, targets);
+  s.set_engine("bdd");
+  s.set_max_clauses(1);
+  EXPECT_FALSE(s.solve());
+  EXPECT_EQ(s.stats().stopped_by, "solution size limit");
+  EXPECT_EQ(s.solution(), Clauses(whole.solution.begin(), whole.solution.begin() + 1));
+  BddRun fallback = solve_bdd(f, "auto", 1000);
+  EXPECT_TRUE(fallback.finished);
+  EXPECT_EQ(fallback.solution, solve_bdd(f, "points").solution);
 }
 
 }  // namespace

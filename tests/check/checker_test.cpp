@@ -78,16 +78,19 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class CheckerCase : public testing::TestWithParam<Case> {};
 
+// Both methods of property 3 give the same verdict and the same evidence.
 TEST_P(CheckerCase, Verdict) {
   const Case& c = GetParam();
   TempDir dir;
   write_problem(dir, "p", c.cnf, c.free_vars, c.targets);
   dir.write("p.res.cnf", c.solution);
-  std::vector<std::string> args{"p"};
-  if (c.partial) args.push_back("--partial");
-  RunResult r = run_check(args, dir.path());
-  EXPECT_EQ(r.status, c.status) << r.err;
-  EXPECT_EQ(r.out, c.out);
+  for (const char* method : {"--method=sat", "--method=bdd"}) {
+    std::vector<std::string> args{"p", method};
+    if (c.partial) args.push_back("--partial");
+    RunResult r = run_check(args, dir.path());
+    EXPECT_EQ(r.status, c.status) << method << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << method;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, CheckerCase, testing::ValuesIn(kCases),
@@ -96,16 +99,18 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, CheckerCase, testing::ValuesIn(kCases),
 // A counterexample needs more than one round of the loop: y1 ∨ y2 ∨ y3 is missing, and
 // every other assignment of y must first be excluded by a cube.
 TEST(Checker, FindsTheOneCounterexampleAmongMany) {
-  TempDir dir;
-  write_problem(dir, "p", "p cnf 4 4\n4 1 0\n-4 2 0\n-4 3 0\n1 2 3 -4 0\n", "1 2 3", "0");
-  dir.write("p.res.cnf", "p cnf 4 1\n1 2 0\n");
-  RunResult r = run_check({"p"}, dir.path());
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("property 3 failed: the free-variable assignment "), std::string::npos) << r.out;
-  // ∃x4 F is (y1 ∨ y2)(y1 ∨ y3); with S = (y1 ∨ y2) only y1=0, y2=1, y3=0 is wrong.
-  EXPECT_NE(r.out.find("assignment -1 2 -3 0"), std::string::npos) << r.out;
-  dir.write("p.res.cnf", "p cnf 4 2\n1 2 0\n1 3 0\n");
-  EXPECT_EQ(run_check({"p"}, dir.path()).out, "verified\n");
+  for (const char* method : {"--method=sat", "--method=bdd"}) {
+    TempDir dir;
+    write_problem(dir, "p", "p cnf 4 4\n4 1 0\n-4 2 0\n-4 3 0\n1 2 3 -4 0\n", "1 2 3", "0");
+    dir.write("p.res.cnf", "p cnf 4 1\n1 2 0\n");
+    RunResult r = run_check({"p", method}, dir.path());
+    EXPECT_EQ(r.status, 1) << method;
+    EXPECT_NE(r.out.find("property 3 failed: the free-variable assignment "), std::string::npos) << r.out;
+    // ∃x4 F is (y1 ∨ y2)(y1 ∨ y3); with S = (y1 ∨ y2) only y1=0, y2=1, y3=0 is wrong.
+    EXPECT_NE(r.out.find("assignment -1 2 -3 0"), std::string::npos) << method << ": " << r.out;
+    dir.write("p.res.cnf", "p cnf 4 2\n1 2 0\n1 3 0\n");
+    EXPECT_EQ(run_check({"p", method}, dir.path()).out, "verified\n") << method;
+  }
 }
 
 // Numbers of root.clauses that select no clause are named on standard error, and the check
@@ -199,6 +204,7 @@ const BadInput kBadInputs[] = {
     {"unknown_option", {"p", "--full"}, kBase, "1 2", "p cnf 3 0\n", "vorbix-check root [--partial]"},
     {"too_many_arguments", {"p", "--partial", "x"}, kBase, "1 2", "p cnf 3 0\n", "vorbix-check root [--partial]"},
     {"empty_stats_name", {"p", "--stats="}, kBase, "1 2", "p cnf 3 0\n", "vorbix-check root [--partial]"},
+    {"unknown_method", {"p", "--method=zdd"}, kBase, "1 2", "p cnf 3 0\n", "vorbix-check root [--partial]"},
     {"no_formula", {"p"}, nullptr, "", "p cnf 3 0\n", "p.cnf"},
     {"no_solution", {"p"}, kBase, "1 2", nullptr, "cannot open p.res.cnf"},
     {"malformed_solution", {"p"}, kBase, "1 2", "p cnf x\n", "wrong format"},

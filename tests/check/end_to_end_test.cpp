@@ -1,6 +1,7 @@
 // Randomized end-to-end runs: generated problems of many shapes, each solved by vorbix with
-// each engine (the default points engine, and --engine=subspace) and verified by vorbix-check; those of at most 16 variables are also compared with
-// enumeration, which also judges vorbix-check's verdicts on altered solutions.
+// each engine (the default points engine, --engine=subspace, --engine=bdd and --engine=auto) and
+// verified by vorbix-check with both its methods; those of at most 16 variables are also compared
+// with enumeration, which also judges vorbix-check's verdicts (both methods) on altered solutions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -122,19 +123,21 @@ const std::vector<Family>& families() {
 struct Case {
   size_t family;
   int index;
-  bool subspace;  // --engine=subspace; else the default engine
+  const char* engine;  // --engine=NAME; "": the default engine
 };
 
 std::vector<Case> all_cases() {
   std::vector<Case> cases;
-  for (bool subspace : {false, true})
+  for (const char* engine : {"", "subspace", "bdd", "auto"})
     for (size_t f = 0; f < families().size(); f++)
-      for (int i = 0; i < families()[f].count; i++) cases.push_back({f, i, subspace});
+      for (int i = 0; i < families()[f].count; i++) cases.push_back({f, i, engine});
   return cases;
 }
 
-RunResult run_check(const std::string& dir, bool partial) {
-  std::vector<std::string> argv{VORBIX_CHECK_BIN, "p"};
+const char* const kMethods[] = {"--method=sat", "--method=bdd"};
+
+RunResult run_check(const std::string& dir, bool partial, const char* method) {
+  std::vector<std::string> argv{VORBIX_CHECK_BIN, "p", method};
   if (partial) argv.push_back("--partial");
   return run_program(argv, dir);
 }
@@ -182,12 +185,14 @@ void expect_verdicts_on_altered(const Problem& p, const Enumerated& en, const Cl
     Clauses less = s;
     less.erase(less.begin() + r.below(less.size()));
     write_solution(dir.file("p.res.cnf"), p.num_vars, less);
-    RunResult c = run_check(dir.path(), false);
-    if (en.differences(less) == 0) {
-      EXPECT_EQ(c.out, "verified\n");
-    } else {
-      EXPECT_EQ(c.out.rfind("property 3 failed: ", 0), 0u) << c.out;
-      EXPECT_TRUE(en.is_counterexample(reported_assignment(c.out), less)) << c.out;
+    for (const char* method : kMethods) {
+      RunResult c = run_check(dir.path(), false, method);
+      if (en.differences(less) == 0) {
+        EXPECT_EQ(c.out, "verified\n") << method;
+      } else {
+        EXPECT_EQ(c.out.rfind("property 3 failed: ", 0), 0u) << method << ": " << c.out;
+        EXPECT_TRUE(en.is_counterexample(reported_assignment(c.out), less)) << method << ": " << c.out;
+      }
     }
   }
   if (!p.free_vars.empty()) {
@@ -197,7 +202,7 @@ void expect_verdicts_on_altered(const Problem& p, const Enumerated& en, const Cl
     Clauses more = s;
     more.push_back(extra);
     write_solution(dir.file("p.res.cnf"), p.num_vars, more);
-    RunResult c = run_check(dir.path(), false);
+    RunResult c = run_check(dir.path(), false, kMethods[0]);
     if (en.implies(extra))
       EXPECT_EQ(c.out, "verified\n");
     else
@@ -206,7 +211,7 @@ void expect_verdicts_on_altered(const Problem& p, const Enumerated& en, const Cl
 }
 
 std::string case_name(const Case& c) {
-  return families()[c.family].name + "_" + std::to_string(c.index) + (c.subspace ? "_subspace" : "");
+  return families()[c.family].name + "_" + std::to_string(c.index) + (*c.engine ? std::string("_") + c.engine : "");
 }
 
 void PrintTo(const Case& c, std::ostream* os) { *os << case_name(c); }
@@ -218,7 +223,7 @@ TEST_P(EndToEnd, SolvedAndVerified) {
   Rng r(GetParam().family * 1000003 + GetParam().index);
   Problem p = fam.make(r);
   std::vector<std::string> args{"p"};
-  if (GetParam().subspace) args.push_back("--engine=subspace");
+  if (*GetParam().engine) args.push_back(std::string("--engine=") + GetParam().engine);
   if (fam.limits)
     for (const std::string& o : fam.limits(r)) args.push_back(o);
   TempDir dir;
@@ -234,9 +239,11 @@ TEST_P(EndToEnd, SolvedAndVerified) {
     ASSERT_TRUE(finished || (run.status == 1 && run.out.find("not finished\n") != std::string::npos)) << run.out << run.err;
   else
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-  RunResult check = run_check(dir.path(), !finished);
-  EXPECT_EQ(check.status, 0) << check.err;
-  EXPECT_EQ(check.out, "verified\n");
+  for (const char* method : kMethods) {
+    RunResult check = run_check(dir.path(), !finished, method);
+    EXPECT_EQ(check.status, 0) << method << ": " << check.err;
+    EXPECT_EQ(check.out, "verified\n") << method;
+  }
 
   Clauses s = read_cnf_clauses(dir.file("p.res.cnf"));
   if (fam.expect) fam.expect(p, s);

@@ -82,6 +82,7 @@ class SameAsCommandLine(unittest.TestCase):
                     g.write(f.read())
             self.check(os.path.join(d, "small"))
             self.check(os.path.join(d, "small"), engine="subspace")
+            self.check(os.path.join(d, "small"), engine="bdd")
 
     def test_generated_problems(self):
         cases = [
@@ -96,6 +97,8 @@ class SameAsCommandLine(unittest.TestCase):
                 self.check(root)
                 self.check(root, max_clauses=2)
                 self.check(root, engine="subspace")
+                self.check(root, engine="bdd")
+                self.check(root, engine="auto")
 
     def test_readme_example(self):
         with open(README) as f:
@@ -120,16 +123,17 @@ class Faults(unittest.TestCase):
             (([[1, 0]], [1], [0]), {}, "clause 0 holds the literal 0"),
             (([[1, -1]], [1], [0]), {}, "clause 0 holds both -1 and 1"),
             (([[1]], [-1], [0]), {}, "the free variables: free variable -1 is outside the range 1 to 1"),
-            (([[1]], [1], [0]), {"engine": "quantum"}, "unknown engine quantum (the engines are points, subspace)"),
+            (([[1]], [1], [0]), {"engine": "quantum"}, "unknown engine quantum (the engines are points, subspace, bdd, auto)"),
             (([[1]], [1], [0]), {"time_limit": 0}, "wrong time limit 0"),
             (([[1]], [1], [0]), {"max_clauses": 0}, "max_clauses must be positive"),
+            (([[1]], [1], [0]), {"engine": "bdd", "bdd_nodes": 10}, "wrong BDD node limit 10: it is 1000 to 2147483647"),
         ]
         for args, kwargs, message in cases:
             with self.assertRaises(vorbix.Error) as cm:
                 vorbix.solve(*args, **kwargs)
             self.assertEqual(str(cm.exception), message)
         self.assertTrue(issubclass(vorbix.Error, ValueError))
-        self.assertEqual(vorbix.engines(), ["points", "subspace"])
+        self.assertEqual(vorbix.engines(), ["points", "subspace", "bdd", "auto"])
 
     def test_time_limit(self):
         clauses, free, targets = hard_problem()
@@ -151,6 +155,26 @@ class Concurrency(unittest.TestCase):
         # While the solve held the lock, this thread could not have run at all.
         self.assertGreater(spins, 10000)
         self.assertEqual(done[0].stats["stopped_by"], "time limit")
+
+    def test_two_bdd_solves_at_once(self):
+        """BuDDy has one kernel per process: two threads solving with it get the sequential answers."""
+        clauses, free, targets = hard_problem()
+        clauses, free, targets = clauses[:150], free[:12], targets[:10]
+        alone = vorbix.solve(clauses, free, targets, engine="bdd")
+        self.assertEqual(alone.stats["verdict"], "finished")
+        results = [None, None]
+
+        def run(i):
+            results[i] = vorbix.solve(clauses, free, targets, engine="bdd")
+
+        threads = [threading.Thread(target=run, args=(i,)) for i in range(2)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        for r in results:
+            self.assertEqual(r.solution, alone.solution)
+            self.assertEqual(r.stats["verdict"], "finished")
 
     def test_ctrl_c_returns_the_partial_result(self):
         child = r'''

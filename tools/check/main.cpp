@@ -8,33 +8,39 @@
 
 #include "main/fault.h"
 #include "main/stats.h"
+#include "engine/bdd/kernel.h"
+#include "tools/check/bdd_check.h"
 #include "tools/check/properties.h"
 
 namespace {
 
 const char* kUsage =
-    "vorbix-check root [--partial] [--stats=FILE]\n"
+    "vorbix-check root [--partial] [--method=sat|bdd] [--stats=FILE]\n"
     "Checks root.res.cnf against root.cnf, root.txt and root.clauses: 1. its clauses have\n"
     "free variables only; 2. the formula implies each of them; 3. with the non-target clauses\n"
     "it is equivalent to the formula once the quantified variables are eliminated (skipped\n"
     "with --partial, for runs that did not finish). Prints \"verified\" and exits with 0, or\n"
     "names the failed property and exits with 1; exits with 2 on bad usage or input. Numbers\n"
     "of root.clauses that select no clause are named on standard error. --stats=FILE writes\n"
-    "the outcome to FILE as a JSON object.\n";
+    "the outcome to FILE as a JSON object. --method=bdd decides property 3 with BDDs (BuDDy)\n"
+    "instead of the SAT solver (the default, --method=sat).\n";
 
 struct Args {
   std::string root;
   bool partial = false;
   std::string stats_path;
+  bool bdd = false;  // --method=bdd
 };
 
-// False on bad usage: the root first, then --partial and --stats=FILE in any order.
+// False on bad usage: the root first, then --partial, --method=sat|bdd and --stats=FILE in any order.
 bool parse_args(int argc, char** argv, Args& args) {
   if (argc < 2 || argv[1][0] == '-') return false;
   args.root = argv[1];
   for (int i = 2; i < argc; i++) {
     if (strcmp(argv[i], "--partial") == 0)
       args.partial = true;
+    else if (strcmp(argv[i], "--method=sat") == 0 || strcmp(argv[i], "--method=bdd") == 0)
+      args.bdd = strcmp(argv[i], "--method=bdd") == 0;
     else if (strncmp(argv[i], "--stats=", 8) == 0 && argv[i][8] != '\0')
       args.stats_path = argv[i] + 8;
     else
@@ -72,7 +78,7 @@ int main(int argc, char** argv) {
     stats["solution_clauses"] = in.solution.size();
     stats["targets_total"] = in.num_targets;
     stats["unmatched_targets"] = unmatched;
-    Failure f = check_solution(in, args.partial);
+    Failure f = args.bdd ? check_solution_bdd(in, args.partial, BddLimits().max_nodes) : check_solution(in, args.partial);
     puts(f ? f->c_str() : "verified");
     status = f ? 1 : 0;
     stats["verdict"] = f ? "failed" : "verified";
