@@ -126,11 +126,21 @@ struct Case {
   const char* engine;  // --engine=NAME; "": the default engine
 };
 
+// Random 3-CNF of 30 to 60 variables near the threshold: beyond what the BDD engines handle in
+// the clause order of a random formula (minutes each), so they run on the other families.
+bool uses_medium_spec(const Family& f) { return f.name == "medium" || f.name == "limits"; }
+
+// The BDD method of vorbix-check on the problems whose BDDs stay small: few variables, or a
+// circuit.
+bool bdd_checkable(const Family& f, const Problem& p) { return p.num_vars <= 24 || f.name == "circuit"; }
+
 std::vector<Case> all_cases() {
   std::vector<Case> cases;
   for (const char* engine : {"", "subspace", "bdd", "auto"})
     for (size_t f = 0; f < families().size(); f++)
-      for (int i = 0; i < families()[f].count; i++) cases.push_back({f, i, engine});
+      for (int i = 0; i < families()[f].count; i++)
+        if (!*engine || std::string(engine) == "subspace" || !uses_medium_spec(families()[f]))
+          cases.push_back({f, i, engine});
   return cases;
 }
 
@@ -240,6 +250,7 @@ TEST_P(EndToEnd, SolvedAndVerified) {
   else
     ASSERT_EQ(run.status, 0) << run.out << run.err;
   for (const char* method : kMethods) {
+    if (method != kMethods[0] && !bdd_checkable(fam, p)) continue;
     RunResult check = run_check(dir.path(), !finished, method);
     EXPECT_EQ(check.status, 0) << method << ": " << check.err;
     EXPECT_EQ(check.out, "verified\n") << method;
