@@ -9,7 +9,6 @@
 namespace {
 
 const int64_t kSoftNodes = 1 << 22;
-const double kSoftFactor = 4;
 
 double process_user_seconds() {
   double usr, sys;
@@ -54,9 +53,9 @@ BddOutcome BddEngine::run() {
 
 // The cubes of the cover of [Q' ∧ ¬Q, ¬Q], each a set of free-variable values that F refutes.
 // Q' may cost far more than Q (without the reset clauses of a circuit it is the image of every
-// state): past kSoftNodes nodes or kSoftFactor times the CPU time of Q (and a second), Q' is
-// left out, as any function above it may stand in for it, and true is one: the cover of
-// [¬Q, ¬Q] is a CNF of Q, and H = Q satisfies H ∧ Q' ≡ Q too.
+// state): past kSoftNodes nodes in use Q' is left out, as any function above it may stand in
+// for it, and true is one: the cover of [¬Q, ¬Q] is a CNF of Q, and H = Q satisfies H ∧ Q' ≡ Q
+// too. (A node count, unlike CPU time, gives the same answer however busy the process is.)
 std::vector<CLAUSE> BddEngine::solution_cubes() {
   std::vector<char> is_free(vx_.num_vars + 1, 0);
   for (int v : vx_.free_list) is_free[v] = 1;
@@ -65,12 +64,10 @@ std::vector<CLAUSE> BddEngine::solution_cubes() {
   for (LITS c : vx_.other_clauses) rest.push_back(c);
   BddLimits limits{settings_.max_nodes, [this] { return must_stop(); }};
   try {
-    double start = process_user_seconds();
     BddKernel k(limits);
     bdd q = exists_cnf(k, f, is_free);
     if (q == bddtrue) return {};
-    double soft_end = process_user_seconds() + kSoftFactor * (process_user_seconds() - start) + 1;
-    k.set_soft_limit(kSoftNodes, [soft_end] { return process_user_seconds() > soft_end; });
+    k.set_soft_limit(kSoftNodes, nullptr);
     bdd q_rest = exists_cnf(k, rest, is_free);
     k.set_soft_limit(0, nullptr);
     k.poll();

@@ -47,12 +47,12 @@ void set_engine(CommandLine& cl, const char* arg, const char* value) {
   bad_option(cl, 100, strprintf("wrong engine %s: the engines are %s\n", value, names.c_str()));
 }
 
-// A whole number; the library checks its range when the run starts.
+// A whole number from 1000 to 2^31 - 1.
 void set_bdd_nodes(CommandLine& cl, const char* arg, const char* value) {
   char* end = nullptr;
   errno = 0;
   long long n = strtoll(value, &end, 10);
-  if (end == value || *end != '\0' || errno == ERANGE || n <= 0)
+  if (end == value || *end != '\0' || errno == ERANGE || n < 1000 || n > INT32_MAX)
     bad_option(cl, 1, strprintf("wrong BDD node limit %s\n", arg));
   else
     cl.bdd_nodes = n;

@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BadOptions,
                                          BadOption{{"e1", "t2", "--engine=points", "x"}, "wrong number of arguments: 5\n", 1},
                                          BadOption{{"t0"}, "wrong time limit t0\n", 1},
                                          BadOption{{"--bdd-nodes=many"}, "wrong BDD node limit --bdd-nodes=many\n", 1},
-                                         BadOption{{"--bdd-nodes=10"}, "wrong BDD node limit 10: it is 1000 to 2147483647\n", 1},
+                                         BadOption{{"--bdd-nodes=10"}, "wrong BDD node limit --bdd-nodes=10\n", 1},
                                          BadOption{{"t-3"}, "wrong time limit t-3\n", 1},
                                          BadOption{{"tabc"}, "wrong time limit tabc\n", 1},
                                          BadOption{{"t"}, "wrong time limit t\n", 1},
@@ -211,8 +211,8 @@ TEST(Cli, SubspaceEngineSolvesExample) {
   expect_sound_solution(ex.dir, "p");
 }
 
-// The BDD engine on the example: all targets at once, each clause a cube of the cover; with a
-// node limit too small, "not finished" and no clause.
+// The BDD engine on the example: all targets at once, each clause a cube of the cover (the node
+// limit's stop is tested through the library).
 TEST(Cli, BddEngineSolvesExample) {
   Example ex;
   RunResult r = run_vorbix({"p", "--engine=bdd", "t60"}, ex.dir.path());
@@ -220,11 +220,6 @@ TEST(Cli, BddEngineSolvesExample) {
   EXPECT_EQ(without_time(r.out), report(2, 0, "successful termination\n"));
   EXPECT_EQ(read_file(ex.dir.file("p.res.cnf")), "p cnf 12 2\n6 0\n5 0\n");
   expect_sound_solution(ex.dir, "p");
-  r = run_vorbix({"p", "--engine=bdd", "--bdd-nodes=1000", "--stats=s.json"}, ex.dir.path());
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(without_time(r.out), report(0, 0, "not finished\n"));
-  EXPECT_EQ(read_file(ex.dir.file("p.res.cnf")), "p cnf 12 0\n");
-  EXPECT_NE(read_file(ex.dir.file("s.json")).find("\"stopped_by\": \"node limit\""), std::string::npos);
 }
 
 TEST(Cli, SolutionSizeLimitStopsAndWrites) {

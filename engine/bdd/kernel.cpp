@@ -25,14 +25,25 @@ BddKernel::BddKernel(BddLimits limits) : limits_(std::move(limits)) {
   while (!kernel_lock.try_lock_for(std::chrono::milliseconds(20)))
     if (limits_.must_stop && limits_.must_stop()) throw BddAbort{BddAbort::Cause::Stop};
   active = this;
+  try {
+    start();
+  } catch (...) {
+    if (bdd_isrunning()) bdd_done();
+    active = nullptr;
+    kernel_lock.unlock();
+    throw;
+  }
+}
+
+void BddKernel::start() {
   int64_t cap = std::clamp<int64_t>(limits_.max_nodes, 1000, INT32_MAX);
-  bdd_init((int)std::min<int64_t>(kInitialNodes, cap), kCacheSize);
+  bdd_init((int)std::min<int64_t>(kInitialNodes, cap / 2), kCacheSize);
   bdd_error_hook(on_error);
   bdd_gbc_hook(on_gbc);
   bdd_reorder_hook(on_reorder);
   bdd_setcacheratio(kCacheRatio);
   bdd_setmaxincrease(kMaxIncrease);
-  bdd_setmaxnodenum((int)cap);
+  bdd_setmaxnodenum((int)std::max<int64_t>(cap, bdd_getallocnum()));
   bdd_setvarnum(kInitialSlots);
   bdd_varblockall();
   bdd_autoreorder(BDD_REORDER_SIFT);

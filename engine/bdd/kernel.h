@@ -60,6 +60,7 @@ class BddKernel {
   int64_t peak_nodes() const;           // the most nodes the table held
 
  private:
+  void start();  // the kernel's settings, its hooks and its first slots
   static void on_error(int code);
   static void on_gbc(int pre, bddGbcStat* stat);
   static void on_reorder(int pre);

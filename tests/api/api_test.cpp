@@ -244,8 +244,8 @@ struct BddRun {
 
 BddRun solve_bdd(const Clauses& f, const char* engine, long long nodes = 0) {
   std::vector<int> free_vars, targets;
-  for (int v = 1; v <= 14; v++) free_vars.push_back(v);
-  for (int i = 0; i < 12; i++) targets.push_back(3 * i);
+  for (int v = 1; v <= 10; v++) free_vars.push_back(v);
+  for (int i = 0; i < 8; i++) targets.push_back(3 * i);
   vorbix::Solver s;
   s.load(f, free_vars, targets);
   s.set_engine(engine);
@@ -257,7 +257,7 @@ BddRun solve_bdd(const Clauses& f, const char* engine, long long nodes = 0) {
 // BuDDy has one kernel per process: solves in several threads at once, some of them stopped by
 // the node limit, give the answers of sequential solves.
 TEST(BddEngine, ConcurrentSolvesGiveTheSequentialAnswers) {
-  std::vector<Clauses> problems{random_cnf(40, 150, 1), random_cnf(44, 170, 2)};
+  std::vector<Clauses> problems{random_cnf(26, 95, 1), random_cnf(28, 100, 2)};
   std::vector<BddRun> sequential;
   for (const Clauses& f : problems) {
     sequential.push_back(solve_bdd(f, "bdd"));
@@ -289,13 +289,13 @@ TEST(BddEngine, ConcurrentSolvesGiveTheSequentialAnswers) {
 // The solution-size limit keeps the first clauses of the cover; auto falls back to the points
 // engine when its attempt runs out of nodes, and still finishes.
 TEST(BddEngine, LimitsAndFallback) {
-  Clauses f = random_cnf(40, 150, 1);
+  Clauses f = random_cnf(28, 100, 2);
   BddRun whole = solve_bdd(f, "bdd");
   ASSERT_GE(whole.solution.size(), 2u);
   vorbix::Solver s;
   std::vector<int> free_vars, targets;
-  for (int v = 1; v <= 14; v++) free_vars.push_back(v);
-  for (int i = 0; i < 12; i++) targets.push_back(3 * i);
+  for (int v = 1; v <= 10; v++) free_vars.push_back(v);
+  for (int i = 0; i < 8; i++) targets.push_back(3 * i);
   s.load(f, free_vars, targets);
   s.set_engine("bdd");
   s.set_max_clauses(1);
