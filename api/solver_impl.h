@@ -3,11 +3,11 @@
 #pragma once
 
 #include "engine/bdd_engine.h"
-#include "main/vorbix.h"
+#include "engine/record.h"
 #include "vorbix/vorbix.hpp"
 
 struct vorbix::Solver::Impl {
-  Vorbix vx;                      // the engine's record
+  Record vx;                      // the engine's record
   std::string engine = "points";  // see engines()
   int64_t bdd_node_limit = BddSettings().max_nodes;  // the BDD engines' node table at most
   bool loaded = false;

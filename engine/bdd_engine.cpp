@@ -4,7 +4,7 @@
 #include "engine/bdd/exists.h"
 #include "engine/bdd/isop.h"
 #include "engine/bdd/kernel.h"
-#include "main/vorbix.h"
+#include "engine/record.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ double process_user_seconds() {
 // The state of one attempt: the record, its settings, and why it stopped.
 class BddEngine {
  public:
-  BddEngine(Vorbix& vx, const BddSettings& s) : vx_(vx), settings_(s) {
+  BddEngine(Record& vx, const BddSettings& s) : vx_(vx), settings_(s) {
     if (s.cpu_slice > 0) slice_end_ = process_user_seconds() + s.cpu_slice;
   }
   BddOutcome run();
@@ -29,11 +29,11 @@ class BddEngine {
     if (vx_.stop.requested() || !vx_.check_time()) return true;
     return slice_end_ > 0 && process_user_seconds() > slice_end_;
   }
-  std::vector<CLAUSE> solution_cubes();
+  std::vector<Clause> solution_cubes();
   BddOutcome stopped(BddAbort a);
-  void accept(const std::vector<CLAUSE>& cubes);
+  void accept(const std::vector<Clause>& cubes);
 
-  Vorbix& vx_;
+  Record& vx_;
   BddSettings settings_;
   double slice_end_ = -1;
 };
@@ -46,7 +46,7 @@ BddOutcome BddEngine::run() {
   } catch (const BddAbort& a) {
     return stopped(a);
   }
-  if (vx_.stopped == Vorbix::Stopped::SolutionSize) return BddOutcome::Stopped;
+  if (vx_.stopped == Record::Stopped::SolutionSize) return BddOutcome::Stopped;
   vx_.targets_done = vx_.targets_total;
   return BddOutcome::Finished;
 }
@@ -56,12 +56,12 @@ BddOutcome BddEngine::run() {
 // state): past kSoftNodes nodes in use Q' is left out, as any function above it may stand in
 // for it, and true is one: the cover of [¬Q, ¬Q] is a CNF of Q, and H = Q satisfies H ∧ Q' ≡ Q
 // too. (A node count, unlike CPU time, gives the same answer however busy the process is.)
-std::vector<CLAUSE> BddEngine::solution_cubes() {
+std::vector<Clause> BddEngine::solution_cubes() {
   std::vector<char> is_free(vx_.num_vars + 1, 0);
   for (int v : vx_.free_list) is_free[v] = 1;
-  std::vector<LITS> f, rest;
-  for (LITS c : vx_.all_clauses) f.push_back(c);
-  for (LITS c : vx_.other_clauses) rest.push_back(c);
+  std::vector<Lits> f, rest;
+  for (Lits c : vx_.all_clauses) f.push_back(c);
+  for (Lits c : vx_.other_clauses) rest.push_back(c);
   BddLimits limits{settings_.max_nodes, [this] { return must_stop(); }};
   try {
     BddKernel k(limits);
@@ -84,27 +84,27 @@ std::vector<CLAUSE> BddEngine::solution_cubes() {
 BddOutcome BddEngine::stopped(BddAbort a) {
   if (a.cause == BddAbort::Cause::Nodes) return BddOutcome::GaveUp;
   if (vx_.stop.requested()) {
-    vx_.stopped = Vorbix::Stopped::Request;
+    vx_.stopped = Record::Stopped::Request;
     return BddOutcome::Stopped;
   }
   if (!vx_.check_time()) {
-    vx_.stopped = Vorbix::Stopped::TimeLimit;
+    vx_.stopped = Record::Stopped::TimeLimit;
     return BddOutcome::Stopped;
   }
   return BddOutcome::GaveUp;  // the CPU slice
 }
 
 // The clauses ¬c of the cubes, up to the solution-size limit.
-void BddEngine::accept(const std::vector<CLAUSE>& cubes) {
-  CLAUSE cls;
-  for (const CLAUSE& cube : cubes) {
+void BddEngine::accept(const std::vector<Clause>& cubes) {
+  Clause cls;
+  for (const Clause& cube : cubes) {
     cls.clear();
     for (int l : cube) cls.push_back(-l);
     vx_.new_clauses.push_back(cls);
     vx_.num_new_clauses++;
     vx_.num_rem_pnts++;
     if (vx_.max_new_clauses > 0 && vx_.num_new_clauses >= vx_.max_new_clauses) {
-      vx_.stopped = Vorbix::Stopped::SolutionSize;
+      vx_.stopped = Record::Stopped::SolutionSize;
       return;
     }
   }
@@ -112,10 +112,10 @@ void BddEngine::accept(const std::vector<CLAUSE>& cubes) {
 
 }  // namespace
 
-BddOutcome attempt_bdd_engine(Vorbix& vx, const BddSettings& settings) { return BddEngine(vx, settings).run(); }
+BddOutcome attempt_bdd_engine(Record& vx, const BddSettings& settings) { return BddEngine(vx, settings).run(); }
 
-bool run_bdd_engine(Vorbix& vx, const BddSettings& settings) {
+bool run_bdd_engine(Record& vx, const BddSettings& settings) {
   BddOutcome o = attempt_bdd_engine(vx, settings);
-  if (o == BddOutcome::GaveUp) vx.stopped = Vorbix::Stopped::NodeLimit;
+  if (o == BddOutcome::GaveUp) vx.stopped = Record::Stopped::NodeLimit;
   return o == BddOutcome::Finished;
 }

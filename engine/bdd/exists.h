@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "engine/bdd/kernel.h"
-#include "main/d0efs.h"
+#include "core/clauses.h"
 
 // is_free: by CNF variable (index 0 unused), nonzero for a free one; every variable of the
 // clauses is below its size. The free variables keep their slots; may throw BddAbort.
-bdd exists_cnf(BddKernel& k, const std::vector<LITS>& clauses, const std::vector<char>& is_free);
+bdd exists_cnf(BddKernel& k, const std::vector<Lits>& clauses, const std::vector<char>& is_free);

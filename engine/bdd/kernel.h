@@ -25,7 +25,7 @@
 #include <functional>
 #include <vector>
 
-#include "main/d0efs.h"
+#include "core/clauses.h"
 
 struct BddAbort {
   enum class Cause { Nodes, Stop, Soft };
@@ -75,4 +75,4 @@ class BddKernel {
 };
 
 // The clause over slots of the kernel, each CNF literal's variable given a slot.
-bdd clause_bdd(BddKernel& k, LITS lits);
+bdd clause_bdd(BddKernel& k, Lits lits);
