@@ -3,6 +3,7 @@
 #include <new>
 
 #include "api/solver_impl.h"
+#include "engine/frames.h"
 #include "engine/subspace.h"
 #include "io/io.h"
 #include "io/problem.h"
@@ -21,6 +22,7 @@ struct Engine {
 const Engine kEngines[] = {
     {"points", [](Vorbix& vx) { return vx.vorbix(); }},
     {"subspace", run_subspace_engine},
+    {"frames", run_frames_engine},
 };
 
 const Engine* find_engine(const std::string& name) {

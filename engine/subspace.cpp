@@ -1,5 +1,6 @@
 // The subspace engine (see subspace.h for what it proves and why it is sound).
 #include "engine/subspace.h"
+#include "engine/subspace_cubes.h"
 #include "engine/subspace_cut.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ enum class Answer { Sat, Unsat, Stopped };
 // The state of the engine for one run: the record, and scratch lists sized once.
 class SubspaceEngine {
  public:
-  explicit SubspaceEngine(Vorbix& vx) : vx_(vx), mark_(vx.num_vars + 1, 0) {}
+  explicit SubspaceEngine(Vorbix& vx) : vx_(vx), cubes_(vx) {}
 
   // The target loop: targets from the back of target_clauses, as the points engine takes them.
   bool run();
@@ -24,16 +25,12 @@ class SubspaceEngine {
  private:
   bool prove(LITS targ);
   Answer solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps);
-  bool blocked_cube(LITS targ, const Minisat::vec<Minisat::lbool>& point, CLAUSE& cube);
-  bool difference_cube(LITS targ, const Minisat::vec<Minisat::lbool>& point, const Minisat::vec<Minisat::lbool>& model,
-                       CLAUSE& cube);
   bool model_true(const Minisat::vec<Minisat::lbool>& m, int lit) const {
     return is_true(m[std::abs(lit) - 1]) == (lit > 0);
   }
 
   Vorbix& vx_;
-  std::vector<char> mark_;  // by variable: scratch of blocked_cube and difference_cube
-  std::vector<int> differ_;  // scratch of difference_cube
+  RedundancyCubes cubes_;   // blocked and difference cubes
   Cut cut_;                 // separates every target from the free variables
 };
 
@@ -77,82 +74,6 @@ Answer SubspaceEngine::solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& as
   return sat ? Answer::Sat : Answer::Unsat;
 }
 
-// A cube of the point's literals in which the target is blocked on one of its quantified
-// literals l (whose variable the cube leaves open): every clause with ¬l is satisfied by the
-// cube or resolves with the target into a tautology. The clauses of all_clauses are a
-// superset of the current formula's (the solution has free variables only). False when no
-// literal of the target is blocked this way.
-bool SubspaceEngine::blocked_cube(LITS targ, const Minisat::vec<Minisat::lbool>& point, CLAUSE& cube) {
-  for (int l : targ) {
-    int v = std::abs(l);
-    if (vx_.quant_flags[v - 1] == 0) continue;
-    cube.clear();
-    bool blocked = true;
-    for (int k : (l > 0 ? vx_.neg_occs : vx_.pos_occs)[v - 1]) {
-      LITS c = vx_.all_clauses[k];
-      bool done = false;
-      int pick = 0;
-      for (int m : c) {
-        if (m == -l) continue;
-        if (std::find(targ.begin(), targ.end(), -m) != targ.end()) {
-          done = true;  // the resolvent is a tautology
-          break;
-        }
-        if (!model_true(point, m)) continue;
-        if (mark_[std::abs(m)]) {
-          done = true;  // a literal already in the cube satisfies the clause
-          break;
-        }
-        if (pick == 0) pick = m;
-      }
-      if (done) continue;
-      if (pick == 0) {
-        blocked = false;
-        break;
-      }
-      mark_[std::abs(pick)] = 1;
-      cube.push_back(pick);
-    }
-    for (int m : cube) mark_[std::abs(m)] = 0;
-    if (blocked) return true;
-  }
-  return false;
-}
-
-// The variables where the point and a model of the formula with the same free part differ,
-// with the target's variables: D. Their neighbours outside D (variables sharing an input
-// clause with one of D) form a boundary on which the two agree. With the boundary assigned
-// as in the point, the clauses connected to the target through unassigned variables lie
-// within D, which holds no free variable, and the model satisfies them: the target is
-// redundant there. The cube is the point's boundary literals. False when the target has a
-// free variable (D would hold it).
-bool SubspaceEngine::difference_cube(LITS targ, const Minisat::vec<Minisat::lbool>& point,
-                                     const Minisat::vec<Minisat::lbool>& model, CLAUSE& cube) {
-  for (int l : targ)
-    if (vx_.quant_flags[std::abs(l) - 1] == 0) return false;
-  differ_.clear();
-  for (int l : targ)
-    if (!mark_[std::abs(l)]) mark_[std::abs(l)] = 1, differ_.push_back(std::abs(l));
-  for (int v = 1; v <= vx_.num_vars; v++)
-    if (!mark_[v] && is_true(point[v - 1]) != is_true(model[v - 1])) mark_[v] = 1, differ_.push_back(v);
-  size_t in_d = differ_.size();
-  cube.clear();
-  for (size_t i = 0; i < in_d; i++) {
-    int v = differ_[i];
-    for (const DNF* occs : {&vx_.neg_occs, &vx_.pos_occs})
-      for (int k : (*occs)[v - 1])
-        for (int m : vx_.all_clauses[k]) {
-          int w = std::abs(m);
-          if (mark_[w]) continue;
-          mark_[w] = 2;
-          differ_.push_back(w);
-          cube.push_back(is_true(point[w - 1]) ? w : -w);
-        }
-  }
-  for (int v : differ_) mark_[v] = 0;
-  return true;
-}
-
 bool SubspaceEngine::prove(LITS targ) {
   Vorbix& vx = vx_;
   Vorbix::LocalSolver lslvr = vx.local_solver();
@@ -176,7 +97,7 @@ bool SubspaceEngine::prove(LITS targ) {
     if (a == Answer::Unsat) return true;  // every boundary point lies in a covered subspace
     const Minisat::vec<Minisat::lbool>& point = lslvr->model;
 
-    bool covered = blocked_cube(targ, point, cube);
+    bool covered = cubes_.blocked(targ, point, cube);
     if (!covered && cut_.kind == Cut::Kind::Found) {
       cube.clear();
       for (int v : cut_.vars) cube.push_back(model_true(point, v) ? v : -v);
@@ -218,7 +139,7 @@ bool SubspaceEngine::prove(LITS targ) {
       vx.num_unrem_pnts++;
       if (new_cls.empty()) return true;
       timed(Phase::SolverCalls, [&] { accept_new_clause(lslvr.get(), new_cls); });
-      if (difference_cube(targ, point, vx.glob_slvr->model, cube)) {
+      if (cubes_.difference(targ, point, vx.glob_slvr->model, cube)) {
         new_cls.clear();
         for (int l : cube) new_cls.push_back(-l);
         timed(Phase::SolverCalls, [&] { accept_new_clause(lslvr.get(), new_cls); });

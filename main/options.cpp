@@ -120,7 +120,7 @@ void print_usage() {
   printf("'t'val   - sets the time limit (in seconds)\n");
   printf("--stats=FILE        - write the statistics of the run to FILE (a JSON object)\n");
   printf("--progress=SECONDS  - print a progress line on standard error every SECONDS of CPU time\n");
-  printf("--engine=NAME       - the engine: points (the default) or subspace\n");
+  printf("--engine=NAME       - the engine: points (the default), subspace or frames\n");
   printf("vorbix -h | --help     - print this text\n");
   printf("vorbix -V | --version  - print the version\n");
 }

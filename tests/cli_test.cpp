@@ -19,7 +19,7 @@ const std::string kUsage =
     "'t'val   - sets the time limit (in seconds)\n"
     "--stats=FILE        - write the statistics of the run to FILE (a JSON object)\n"
     "--progress=SECONDS  - print a progress line on standard error every SECONDS of CPU time\n"
-    "--engine=NAME       - the engine: points (the default) or subspace\n"
+    "--engine=NAME       - the engine: points (the default), subspace or frames\n"
     "vorbix -h | --help     - print this text\n"
     "vorbix -V | --version  - print the version\n";
 
@@ -142,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BadOptions,
                          testing::Values(BadOption{{"q"}, "wrong parameter q\n", 100},
                                          BadOption{{""}, "wrong parameter \n", 100},
                                          BadOption{{"t5", "x1"}, "wrong parameter x1\n", 100},
-                                         BadOption{{"--engine=fast"}, "wrong engine fast: the engines are points and subspace\n", 100},
-                                         BadOption{{"--engine="}, "wrong engine : the engines are points and subspace\n", 100},
+                                         BadOption{{"--engine=fast"}, "wrong engine fast: the engines are points, subspace and frames\n", 100},
+                                         BadOption{{"--engine="}, "wrong engine : the engines are points, subspace and frames\n", 100},
                                          BadOption{{"--engine"}, "wrong parameter --engine\n", 100},
                                          BadOption{{"--frames=2"}, "wrong parameter --frames=2\n", 100},
                                          BadOption{{"e1", "t2", "--engine=points", "x"}, "wrong number of arguments: 5\n", 1},
@@ -197,15 +197,17 @@ TEST(Cli, OptionsWithoutEffectiveLimit) {
   }
 }
 
-// The subspace engine on the example: the same report form and a sound solution (vorbix-check
-// verifies its solutions in the end-to-end runs).
-TEST(Cli, SubspaceEngineSolvesExample) {
-  Example ex;
-  RunResult r = run_vorbix({"p", "--engine=subspace", "t60"}, ex.dir.path());
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(without_time(r.out), report(4, 2, "successful termination\n"));
-  EXPECT_EQ(r.err, "");
-  expect_sound_solution(ex.dir, "p");
+// The subspace and frames engines on the example: the same report form and a sound solution
+// (vorbix-check verifies their solutions in the end-to-end runs).
+TEST(Cli, SubspaceEnginesSolveExample) {
+  for (const char* engine : {"subspace", "frames"}) {
+    Example ex;
+    RunResult r = run_vorbix({"p", std::string("--engine=") + engine, "t60"}, ex.dir.path());
+    EXPECT_EQ(r.status, 0) << engine;
+    EXPECT_EQ(without_time(r.out), report(4, 2, "successful termination\n")) << engine;
+    EXPECT_EQ(r.err, "") << engine;
+    expect_sound_solution(ex.dir, "p");
+  }
 }
 
 TEST(Cli, SolutionSizeLimitStopsAndWrites) {

@@ -1,6 +1,7 @@
 // Randomized end-to-end runs: generated problems of many shapes, each solved by vorbix with
-// each engine (the default points engine, and --engine=subspace) and verified by vorbix-check; those of at most 16 variables are also compared with
-// enumeration, which also judges vorbix-check's verdicts on altered solutions.
+// each engine (the default points engine, --engine=subspace and --engine=frames) and verified by
+// vorbix-check; those of at most 16 variables are also compared with enumeration, which also
+// judges vorbix-check's verdicts on altered solutions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,6 +67,20 @@ Problem circuit_problem(Rng& r) {
   return p;
 }
 
+// One latch's reset clause as the target, over more frames of s27, s298 or s344: the
+// property generation at depth that the frames engine's chain of cuts is for.
+Problem depth_problem(Rng& r) {
+  static const char* names[] = {"s27", "s298", "s344"};
+  static const int max_frames[] = {8, 6, 4};
+  int which = r.between(0, 2);
+  Netlist net = read_bench(std::string(CIRCUIT_DIR) + "/" + names[which] + ".bench");
+  UnrollOptions opts;
+  opts.frames = r.between(2, max_frames[which]);
+  opts.target_latches = r.sample((int)net.latches.size(), 1);
+  if (r.between(0, 3) == 0) opts.free_latches = r.sample((int)net.latches.size(), r.between(1, (int)net.latches.size()));
+  return unroll(net, opts).problem;
+}
+
 template <typename Change>
 std::function<Problem(Rng&)> random_family(std::function<RandomSpec(Rng&)> base, Change change) {
   return [base, change](Rng& r) {
@@ -106,6 +121,7 @@ const std::vector<Family>& families() {
        nullptr, nullptr},
       {"medium", 15, random_family(medium_spec, same), nullptr, nullptr},
       {"circuit", 25, circuit_problem, nullptr, nullptr},
+      {"depth", 20, depth_problem, nullptr, nullptr},
       {"limits", 15, random_family(medium_spec, same),
        [](Rng& r) {
          std::vector<std::string> opts{std::string("e") += std::to_string(r.between(1, 3))};
@@ -122,14 +138,14 @@ const std::vector<Family>& families() {
 struct Case {
   size_t family;
   int index;
-  bool subspace;  // --engine=subspace; else the default engine
+  std::string engine;
 };
 
 std::vector<Case> all_cases() {
   std::vector<Case> cases;
-  for (bool subspace : {false, true})
+  for (const char* engine : {"points", "subspace", "frames"})
     for (size_t f = 0; f < families().size(); f++)
-      for (int i = 0; i < families()[f].count; i++) cases.push_back({f, i, subspace});
+      for (int i = 0; i < families()[f].count; i++) cases.push_back({f, i, engine});
   return cases;
 }
 
@@ -206,7 +222,7 @@ void expect_verdicts_on_altered(const Problem& p, const Enumerated& en, const Cl
 }
 
 std::string case_name(const Case& c) {
-  return families()[c.family].name + "_" + std::to_string(c.index) + (c.subspace ? "_subspace" : "");
+  return families()[c.family].name + "_" + std::to_string(c.index) + (c.engine == "points" ? "" : "_" + c.engine);
 }
 
 void PrintTo(const Case& c, std::ostream* os) { *os << case_name(c); }
@@ -218,7 +234,7 @@ TEST_P(EndToEnd, SolvedAndVerified) {
   Rng r(GetParam().family * 1000003 + GetParam().index);
   Problem p = fam.make(r);
   std::vector<std::string> args{"p"};
-  if (GetParam().subspace) args.push_back("--engine=subspace");
+  if (GetParam().engine != "points") args.push_back("--engine=" + GetParam().engine);
   if (fam.limits)
     for (const std::string& o : fam.limits(r)) args.push_back(o);
   TempDir dir;

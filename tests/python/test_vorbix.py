@@ -81,7 +81,8 @@ class SameAsCommandLine(unittest.TestCase):
                 with open(os.path.join(EXAMPLES, "small" + ext)) as f, open(os.path.join(d, "small" + ext), "w") as g:
                     g.write(f.read())
             self.check(os.path.join(d, "small"))
-            self.check(os.path.join(d, "small"), engine="subspace")
+            for engine in ("subspace", "frames"):
+                self.check(os.path.join(d, "small"), engine=engine)
 
     def test_generated_problems(self):
         cases = [
@@ -95,7 +96,8 @@ class SameAsCommandLine(unittest.TestCase):
                 subprocess.run([GEN, "random", root, *args], check=True, capture_output=True)
                 self.check(root)
                 self.check(root, max_clauses=2)
-                self.check(root, engine="subspace")
+                for engine in ("subspace", "frames"):
+                    self.check(root, engine=engine)
 
     def test_readme_example(self):
         with open(README) as f:
@@ -120,7 +122,7 @@ class Faults(unittest.TestCase):
             (([[1, 0]], [1], [0]), {}, "clause 0 holds the literal 0"),
             (([[1, -1]], [1], [0]), {}, "clause 0 holds both -1 and 1"),
             (([[1]], [-1], [0]), {}, "the free variables: free variable -1 is outside the range 1 to 1"),
-            (([[1]], [1], [0]), {"engine": "quantum"}, "unknown engine quantum (the engines are points, subspace)"),
+            (([[1]], [1], [0]), {"engine": "quantum"}, "unknown engine quantum (the engines are points, subspace, frames)"),
             (([[1]], [1], [0]), {"time_limit": 0}, "wrong time limit 0"),
             (([[1]], [1], [0]), {"max_clauses": 0}, "max_clauses must be positive"),
         ]
@@ -129,7 +131,7 @@ class Faults(unittest.TestCase):
                 vorbix.solve(*args, **kwargs)
             self.assertEqual(str(cm.exception), message)
         self.assertTrue(issubclass(vorbix.Error, ValueError))
-        self.assertEqual(vorbix.engines(), ["points", "subspace"])
+        self.assertEqual(vorbix.engines(), ["points", "subspace", "frames"])
 
     def test_time_limit(self):
         clauses, free, targets = hard_problem()
