@@ -34,6 +34,7 @@ class FramesEngine {
   Answer probe(const Vorbix::Model& point, int cut);
   void covering_cube(int cut, const Vorbix::Model& model, CLAUSE& cube);
   void exclude(Minisat::Solver* lslvr, const CLAUSE& cube);
+  void prefer(const Vorbix::Model& point);
   bool model_true(const Vorbix::Model& m, int lit) const { return is_true(m[std::abs(lit) - 1]) == (lit > 0); }
 
   Vorbix& vx_;
@@ -45,6 +46,7 @@ class FramesEngine {
   std::vector<char> taken_;      // by variable: scratch of covering_cube
   Vorbix::Model model_;          // the global model of the last probe that had one
   CLAUSE clause_;                // scratch
+  CLAUSE part_;                  // scratch: a difference cube
 };
 
 bool FramesEngine::run() {
@@ -203,6 +205,12 @@ void FramesEngine::covering_cube(int cut, const Vorbix::Model& model, CLAUSE& cu
   for (int l : cube) taken_[std::abs(l)] = 0;
 }
 
+// Has the global solver prefer the point's values, so that its models differ from the point
+// in few variables.
+void FramesEngine::prefer(const Vorbix::Model& point) {
+  for (int v = 1; v <= vx_.num_vars; v++) vx_.glob_slvr->setPolarity(v - 1, Minisat::lbool(!is_true(point[v - 1])));
+}
+
 // Excludes the cube's points from the local solver.
 void FramesEngine::exclude(Minisat::Solver* lslvr, const CLAUSE& cube) {
   clause_.clear();
@@ -234,11 +242,13 @@ bool FramesEngine::prove(LITS targ) {
 
     bool covered = cubes_.blocked(targ, point, cube);
     if (!covered && !cuts_.empty()) {
+      prefer(point);
       int cut;
       a = nearest_cut(point, cut);
       if (a == Answer::Stopped) return false;
       if (a == Answer::Sat) {
         covering_cube(cut, model_, cube);
+        if (cubes_.difference_part(targ, point, model_, part_) && part_.size() < cube.size()) cube.swap(part_);
         covered = true;
       }
     }
@@ -279,7 +289,9 @@ bool FramesEngine::prove(LITS targ) {
     vx.blocking_clause(new_cls);
     if (new_cls.empty()) return true;
     timed(Phase::SolverCalls, [&] { accept_new_clause(lslvr.get(), new_cls); });
-    if (cubes_.difference(targ, point, vx.glob_slvr->model, cube)) exclude(lslvr.get(), cube);
+    if (cubes_.difference_part(targ, point, vx.glob_slvr->model, cube) ||
+        cubes_.difference(targ, point, vx.glob_slvr->model, cube))
+      exclude(lslvr.get(), cube);
     if (cuts_.empty()) continue;
     for (int c : {0, (int)cuts_.size() - 1}) {
       covering_cube(c, vx.glob_slvr->model, cube);

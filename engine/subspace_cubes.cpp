@@ -77,3 +77,38 @@ bool RedundancyCubes::difference(LITS targ, const Vorbix::Model& point, const Vo
   for (int v : differ_) mark_[v] = 0;
   return true;
 }
+
+// D: targ's variables, and every variable where the point and the model differ that shares an
+// input clause with one of D. The variables outside D next to it (where the two agree) bound
+// it: with them assigned as in the point, every clause with a variable of D has its variables
+// in D or the boundary, and the model satisfies it there; the clauses without one (targ is
+// not among them) hold as in any point of the formula without targ. So in the cube of the
+// point's boundary literals the model's part on D completes every point to a model of the
+// formula with the same free values, if D holds no free variable: targ is redundant there.
+bool RedundancyCubes::difference_part(LITS targ, const Vorbix::Model& point, const Vorbix::Model& model, CLAUSE& cube) {
+  differ_.clear();
+  cube.clear();
+  bool fits = true;
+  for (int l : targ) {
+    int v = std::abs(l);
+    fits = fits && vx_.quant_flags[v - 1] != 0;
+    if (!mark_[v]) mark_[v] = 1, differ_.push_back(v);
+  }
+  for (size_t i = 0; i < differ_.size() && fits; i++) {
+    int v = differ_[i];
+    if (mark_[v] != 1) continue;  // a boundary variable
+    for (const DNF* occs : {&vx_.neg_occs, &vx_.pos_occs})
+      for (int k : (*occs)[v - 1])
+        for (int m : vx_.all_clauses[k]) {
+          int w = std::abs(m);
+          if (mark_[w]) continue;
+          bool differs = is_true(point[w - 1]) != is_true(model[w - 1]);
+          fits = fits && !(differs && vx_.quant_flags[w - 1] == 0);
+          mark_[w] = differs ? 1 : 2;
+          differ_.push_back(w);
+          if (!differs) cube.push_back(is_true(point[w - 1]) ? w : -w);
+        }
+  }
+  for (int v : differ_) mark_[v] = 0;
+  return fits;
+}

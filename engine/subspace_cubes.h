@@ -17,6 +17,10 @@ class RedundancyCubes {
   // The point's literals on the boundary of where it differs from model, a model of the
   // formula with the same free part; false when targ has a free variable.
   bool difference(LITS targ, const Vorbix::Model& point, const Vorbix::Model& model, CLAUSE& cube);
+  // The point's literals on the boundary of the variables joined to targ's through variables
+  // where the point and model (a model of the formula) differ; false when that part holds a
+  // free variable or targ has one.
+  bool difference_part(LITS targ, const Vorbix::Model& point, const Vorbix::Model& model, CLAUSE& cube);
 
  private:
   bool model_true(const Vorbix::Model& m, int lit) const { return is_true(m[std::abs(lit) - 1]) == (lit > 0); }

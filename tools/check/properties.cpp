@@ -153,6 +153,37 @@ class Layers {
     return cube;
   }
 
+  // The model of a's literals next to the part of the variables that the model of f_solver
+  // (F) changes: the targets' variables, and each variable where the two models differ that
+  // shares a clause with one of the part. With those literals, the part of F's model makes
+  // every model of H a model of F with the same free values (the clauses with a variable in
+  // the part have the others next to it, where the two agree); none when the part holds a
+  // free variable.
+  std::optional<std::vector<int>> difference_cube(CaDiCaL::Solver& a, CaDiCaL::Solver& f_solver) {
+    std::vector<char> mark(in_.num_vars + 1, 0);  // 1 in the part, 2 next to it
+    std::vector<int> part, cube;
+    for (size_t i = 0; i < in_.formula.size(); i++)
+      if (in_.is_target[i])
+        for (int l : in_.formula[i])
+          if (!mark[std::abs(l)]) mark[std::abs(l)] = 1, part.push_back(std::abs(l));
+    for (size_t i = 0; i < part.size(); i++) {
+      if (in_.is_free[part[i]]) return std::nullopt;
+      for (size_t k : occs_[part[i]])
+        for (int l : in_.formula[k]) {
+          int w = std::abs(l);
+          if (mark[w]) continue;
+          int value = a.val(w) > 0 ? w : -w;
+          bool differs = f_solver.val(w) != value;
+          mark[w] = differs ? 1 : 2;
+          if (differs)
+            part.push_back(w);
+          else
+            cube.push_back(value);
+        }
+    }
+    return cube;
+  }
+
  private:
   const CheckInput& in_;
   std::vector<int> dist_;                   // by variable; -1: not connected to a target
@@ -187,11 +218,12 @@ int nearest_layer(const Layers& layers, CaDiCaL::Solver& a, CaDiCaL::Solver& f_s
 }
 
 // Solver a holds H and S. While it has a model (x1, y), the layers around the targets are
-// tried first: a model of F with x1's values on a layer gives a cube of that layer whose
-// negation excludes from a only models whose free values F satisfies. Else F is solved under
+// tried first, F's solver preferring x1's values: a model of F with x1's values on a layer
+// gives a cube of that layer, or of where the two models differ, whose negation excludes from
+// a only models whose free values F satisfies. Else F is solved under
 // y: no model makes y a counterexample; a model (x2, y) gives a cube of y on which x2
 // satisfies F, and its negation excludes from a every assignment of the free variables that
-// contains the cube. Every exclusion leaves the counterexamples in a, and each excludes a's
+// contains the cube (and the cube of where x1 and x2 differ, when it has one, excludes more). Every exclusion leaves the counterexamples in a, and each excludes a's
 // model, so the loop ends with one, or with a unsatisfiable.
 Failure check_equivalence(const CheckInput& in, CaDiCaL::Solver& f_solver) {
   CaDiCaL::Solver a;
@@ -202,8 +234,12 @@ Failure check_equivalence(const CheckInput& in, CaDiCaL::Solver& f_solver) {
   Layers layers(in);
   std::vector<int> y;
   while (a.solve() == 10) {
+    for (int v = 1; v <= in.num_vars; v++) f_solver.phase(a.val(v) > 0 ? v : -v);
     if (int d = nearest_layer(layers, a, f_solver)) {
-      for (int l : layers.covering_cube(d, f_solver)) a.add(-l);
+      std::vector<int> cube = layers.covering_cube(d, f_solver);
+      std::optional<std::vector<int>> part = layers.difference_cube(a, f_solver);
+      if (part && part->size() < cube.size()) cube.swap(*part);
+      for (int l : cube) a.add(-l);
       a.add(0);
       continue;
     }
@@ -218,8 +254,13 @@ Failure check_equivalence(const CheckInput& in, CaDiCaL::Solver& f_solver) {
              " satisfies the solution and leaves the non-target clauses satisfiable but not the formula, which has no model " +
              (core.empty() ? std::string("at all") : "with " + dimacs(core));
     }
+    std::optional<std::vector<int>> part = layers.difference_cube(a, f_solver);
     for (int l : covering_cube(in, f_solver)) a.add(-l);
     a.add(0);
+    if (part) {
+      for (int l : *part) a.add(-l);
+      a.add(0);
+    }
   }
   return std::nullopt;
 }
