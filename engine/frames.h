@@ -17,10 +17,15 @@
 // have a model of F, and C is redundant in R. For a boundary point p the engine asks the
 // global solver for a model with p's values on a cut; with p's values on a cut nearer C,
 // there is one on every farther cut too (joined as above), so a binary search finds the
-// nearest cut with one; R comes from that model. A point with no such cut falls back to the
-// subspace engine's steps: blocked cubes, a solution clause from a refutation of p's free
-// part (the final conflict, over free variables), or the points engine's blocking clause with
-// the cubes the global model shows. The local solver holds only the formula without C, S
+// nearest cut with one; R comes from that model. The same model gives a second cube: p's
+// values around the part D that holds C's variables and the variables where the model
+// differs from p joined to them through clauses (no free variable in D: the model's part on
+// D completes every point with those values, for the same reason). The engine excludes the
+// smaller of the two; the global solver prefers p's values, so that D stays small. Before
+// all this comes the subspace engine's blocked cube, and a point with no such cut takes its
+// other steps: a solution clause from a refutation of p's free part (the final conflict,
+// over free variables), or the points engine's blocking clause with the cubes the global
+// model shows. The local solver holds only the formula without C, S
 // and the excluding clauses: nothing learnt with C's help. Each solver call passes one place
 // (FramesEngine::solve), which checks the time limit and a stop request; a stopped run ends
 // "not finished", with every solution clause from a complete refutation.
