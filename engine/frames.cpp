@@ -5,9 +5,9 @@
 
 #include "engine/subspace_cubes.h"
 #include "engine/subspace_cut.h"
-#include "main/fault.h"
-#include "main/phase_times.h"
-#include "main/vorbix.h"
+#include "core/fault.h"
+#include "core/phase_times.h"
+#include "engine/record.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ const size_t kMaxCuts = 32;
 // The state of the engine for one run: the record, the cuts and scratch lists sized once.
 class FramesEngine {
  public:
-  explicit FramesEngine(Vorbix& vx)
+  explicit FramesEngine(Record& vx)
       : vx_(vx), cubes_(vx), side_of_(vx.num_vars + 1, -1), cut_of_(vx.num_vars + 1, -1), taken_(vx.num_vars + 1, 0) {}
 
   bool run();
@@ -28,25 +28,25 @@ class FramesEngine {
   void find_cuts();
   bool close_side(const std::vector<int>& seeds, int index);
   bool on_side(int v, int cut) const { return side_of_[v] >= 0 && side_of_[v] <= cut; }
-  bool prove(LITS targ);
+  bool prove(Lits targ);
   Answer solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps);
-  Answer nearest_cut(const Vorbix::Model& point, int& cut);
-  Answer probe(const Vorbix::Model& point, int cut);
-  void covering_cube(int cut, const Vorbix::Model& model, CLAUSE& cube);
-  void exclude(Minisat::Solver* lslvr, const CLAUSE& cube);
-  void prefer(const Vorbix::Model& point);
-  bool model_true(const Vorbix::Model& m, int lit) const { return is_true(m[std::abs(lit) - 1]) == (lit > 0); }
+  Answer nearest_cut(const Model& point, int& cut);
+  Answer probe(const Model& point, int cut);
+  void covering_cube(int cut, const Model& model, Clause& cube);
+  void exclude(Minisat::Solver* lslvr, const Clause& cube);
+  void prefer(const Model& point);
+  bool model_true(const Model& m, int lit) const { return is_true(m[std::abs(lit) - 1]) == (lit > 0); }
 
-  Vorbix& vx_;
+  Record& vx_;
   RedundancyCubes cubes_;
   Cut whole_;                    // separating_cut's answer: Separated when no cut is needed
   std::vector<std::vector<int>> cuts_;  // nearest the targets first
   std::vector<int> side_of_;     // by variable: the first cut whose side holds it, -1 none
   std::vector<int> cut_of_;      // by variable: the cut that holds it, -1 none
   std::vector<char> taken_;      // by variable: scratch of covering_cube
-  Vorbix::Model model_;          // the global model of the last probe that had one
-  CLAUSE clause_;                // scratch
-  CLAUSE part_;                  // scratch: a difference cube
+  Model model_;          // the global model of the last probe that had one
+  Clause clause_;                // scratch
+  Clause part_;                  // scratch: a difference cube
 };
 
 bool FramesEngine::run() {
@@ -55,11 +55,11 @@ bool FramesEngine::run() {
   bool finished = true;
   while (!vx_.target_clauses.empty()) {
     if (vx_.stop.requested()) {
-      vx_.stopped = Vorbix::Stopped::Request;
+      vx_.stopped = Record::Stopped::Request;
       finished = false;
       break;
     }
-    CLAUSE targ(vx_.target_clauses.back().begin(), vx_.target_clauses.back().end());
+    Clause targ(vx_.target_clauses.back().begin(), vx_.target_clauses.back().end());
     vx_.target_clauses.pop_back();
     if (!prove(targ)) {
       finished = false;
@@ -108,7 +108,7 @@ bool FramesEngine::close_side(const std::vector<int>& seeds, int index) {
   bool free_met = false;
   for (size_t i = 0; i < queue.size() && !free_met; i++) {
     int u = queue[i];
-    for (const DNF* occs : {&vx_.neg_occs, &vx_.pos_occs})
+    for (const ClauseList* occs : {&vx_.neg_occs, &vx_.pos_occs})
       for (int k : (*occs)[u - 1])
         for (int l : vx_.all_clauses[k]) {
           int w = std::abs(l);
@@ -127,19 +127,19 @@ bool FramesEngine::close_side(const std::vector<int>& seeds, int index) {
 // answer of a solve that a stop request interrupted is never used.
 Answer FramesEngine::solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps) {
   if (!vx_.check_time()) {
-    vx_.stopped = Vorbix::Stopped::TimeLimit;
+    vx_.stopped = Record::Stopped::TimeLimit;
     return Answer::Stopped;
   }
   bool sat = vx_.solve(slvr, assumps);
   if (vx_.stop.requested()) {
-    vx_.stopped = Vorbix::Stopped::Request;
+    vx_.stopped = Record::Stopped::Request;
     return Answer::Stopped;
   }
   return sat ? Answer::Sat : Answer::Unsat;
 }
 
 // The global solver under the point's values on one cut; its model is kept in model_.
-Answer FramesEngine::probe(const Vorbix::Model& point, int cut) {
+Answer FramesEngine::probe(const Model& point, int cut) {
   clause_.clear();
   for (int v : cuts_[cut]) clause_.push_back(model_true(point, v) ? v : -v);
   Minisat::vec<Mlit> assumps;
@@ -152,12 +152,12 @@ Answer FramesEngine::probe(const Vorbix::Model& point, int cut) {
 // The cut nearest the targets on which the point's values have a model of the formula (-1:
 // none, not even on the farthest), by binary search: having one on a cut, they have one on
 // every farther cut.
-Answer FramesEngine::nearest_cut(const Vorbix::Model& point, int& cut) {
+Answer FramesEngine::nearest_cut(const Model& point, int& cut) {
   int hi = (int)cuts_.size() - 1, lo = 0;
   cut = -1;
   Answer a = probe(point, hi);
   if (a != Answer::Sat) return a == Answer::Stopped ? a : Answer::Unsat;
-  Vorbix::Model best;
+  Model best;
   model_.copyTo(best);
   while (lo < hi) {
     int mid = (lo + hi) / 2;
@@ -177,12 +177,12 @@ Answer FramesEngine::nearest_cut(const Vorbix::Model& point, int& cut) {
 
 // Of the model's literals on the cut, one for each clause across the cut (with a variable on
 // its side) that no literal of the side makes true under the model.
-void FramesEngine::covering_cube(int cut, const Vorbix::Model& model, CLAUSE& cube) {
+void FramesEngine::covering_cube(int cut, const Model& model, Clause& cube) {
   cube.clear();
   for (int v : cuts_[cut])
-    for (const DNF* occs : {&vx_.neg_occs, &vx_.pos_occs})
+    for (const ClauseList* occs : {&vx_.neg_occs, &vx_.pos_occs})
       for (int k : (*occs)[v - 1]) {
-        LITS c = vx_.all_clauses[k];
+        Lits c = vx_.all_clauses[k];
         bool across = false, done = false;
         int pick = 0;
         for (int l : c) {
@@ -207,24 +207,24 @@ void FramesEngine::covering_cube(int cut, const Vorbix::Model& model, CLAUSE& cu
 
 // Has the global solver prefer the point's values, so that its models differ from the point
 // in few variables.
-void FramesEngine::prefer(const Vorbix::Model& point) {
+void FramesEngine::prefer(const Model& point) {
   for (int v = 1; v <= vx_.num_vars; v++) vx_.glob_slvr->setPolarity(v - 1, Minisat::lbool(!is_true(point[v - 1])));
 }
 
 // Excludes the cube's points from the local solver.
-void FramesEngine::exclude(Minisat::Solver* lslvr, const CLAUSE& cube) {
+void FramesEngine::exclude(Minisat::Solver* lslvr, const Clause& cube) {
   clause_.clear();
   for (int l : cube) clause_.push_back(-l);
   timed(Phase::SolverCalls, [&] { accept_new_clause(lslvr, clause_); });
 }
 
-bool FramesEngine::prove(LITS targ) {
-  Vorbix& vx = vx_;
-  Vorbix::LocalSolver lslvr = vx.local_solver();
+bool FramesEngine::prove(Lits targ) {
+  Record& vx = vx_;
+  Record::LocalSolver lslvr = vx.local_solver();
   int targets_done = vx.targets_total - (int)vx.target_clauses.size() - 1;
   Minisat::vec<Mlit> neg_targ, assumps;
   add_negated_assumps(neg_targ, targ);
-  CLAUSE cube, new_cls;
+  Clause cube, new_cls;
 
   if (whole_.kind == Cut::Kind::Separated) {
     // The target's part of the formula holds no free variable: if the formula has a model,
@@ -238,7 +238,7 @@ bool FramesEngine::prove(LITS targ) {
     Answer a = solve(lslvr.get(), neg_targ);
     if (a == Answer::Stopped) return false;
     if (a == Answer::Unsat) return true;  // every boundary point lies in a covered subspace
-    const Vorbix::Model& point = lslvr->model;
+    const Model& point = lslvr->model;
 
     bool covered = cubes_.blocked(targ, point, cube);
     if (!covered && !cuts_.empty()) {
@@ -276,7 +276,7 @@ bool FramesEngine::prove(LITS targ) {
       vx.new_clauses.push_back(new_cls);
       vx.num_new_clauses++;
       if (vx.max_new_clauses > 0 && vx.num_new_clauses >= vx.max_new_clauses) {
-        vx.stopped = Vorbix::Stopped::SolutionSize;
+        vx.stopped = Record::Stopped::SolutionSize;
         return false;
       }
       if (new_cls.empty()) return true;
@@ -302,4 +302,4 @@ bool FramesEngine::prove(LITS targ) {
 
 }  // namespace
 
-bool run_frames_engine(Vorbix& vx) { return FramesEngine(vx).run(); }
+bool run_frames_engine(Record& vx) { return FramesEngine(vx).run(); }

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "main/phase_times.h"
-#include "main/vorbix.h"
+#include "core/phase_times.h"
+#include "engine/record.h"
 
 namespace {
 
@@ -17,19 +17,19 @@ enum class Answer { Sat, Unsat, Stopped };
 // The state of the engine for one run: the record, and scratch lists sized once.
 class SubspaceEngine {
  public:
-  explicit SubspaceEngine(Vorbix& vx) : vx_(vx), cubes_(vx) {}
+  explicit SubspaceEngine(Record& vx) : vx_(vx), cubes_(vx) {}
 
   // The target loop: targets from the back of target_clauses, as the points engine takes them.
   bool run();
 
  private:
-  bool prove(LITS targ);
+  bool prove(Lits targ);
   Answer solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps);
   bool model_true(const Minisat::vec<Minisat::lbool>& m, int lit) const {
     return is_true(m[std::abs(lit) - 1]) == (lit > 0);
   }
 
-  Vorbix& vx_;
+  Record& vx_;
   RedundancyCubes cubes_;   // blocked and difference cubes
   Cut cut_;                 // separates every target from the free variables
 };
@@ -43,11 +43,11 @@ bool SubspaceEngine::run() {
   bool finished = true;
   while (!vx_.target_clauses.empty()) {
     if (vx_.stop.requested()) {
-      vx_.stopped = Vorbix::Stopped::Request;
+      vx_.stopped = Record::Stopped::Request;
       finished = false;
       break;
     }
-    CLAUSE targ(vx_.target_clauses.back().begin(), vx_.target_clauses.back().end());
+    Clause targ(vx_.target_clauses.back().begin(), vx_.target_clauses.back().end());
     vx_.target_clauses.pop_back();
     if (!prove(targ)) {
       finished = false;
@@ -63,24 +63,24 @@ bool SubspaceEngine::run() {
 // answer of a solve that a stop request interrupted is never used.
 Answer SubspaceEngine::solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps) {
   if (!vx_.check_time()) {
-    vx_.stopped = Vorbix::Stopped::TimeLimit;
+    vx_.stopped = Record::Stopped::TimeLimit;
     return Answer::Stopped;
   }
   bool sat = vx_.solve(slvr, assumps);
   if (vx_.stop.requested()) {
-    vx_.stopped = Vorbix::Stopped::Request;
+    vx_.stopped = Record::Stopped::Request;
     return Answer::Stopped;
   }
   return sat ? Answer::Sat : Answer::Unsat;
 }
 
-bool SubspaceEngine::prove(LITS targ) {
-  Vorbix& vx = vx_;
-  Vorbix::LocalSolver lslvr = vx.local_solver();
+bool SubspaceEngine::prove(Lits targ) {
+  Record& vx = vx_;
+  Record::LocalSolver lslvr = vx.local_solver();
   int targets_done = vx.targets_total - (int)vx.target_clauses.size() - 1;
   Minisat::vec<Mlit> neg_targ, assumps;
   add_negated_assumps(neg_targ, targ);
-  CLAUSE cube, new_cls;
+  Clause cube, new_cls;
 
   if (cut_.kind == Cut::Kind::Separated) {
     // The target's part of the formula holds no free variable: if the formula has a model,
@@ -126,7 +126,7 @@ bool SubspaceEngine::prove(LITS targ) {
         vx.new_clauses.push_back(new_cls);
         vx.num_new_clauses++;
         if (vx.max_new_clauses > 0 && vx.num_new_clauses >= vx.max_new_clauses) {
-          vx.stopped = Vorbix::Stopped::SolutionSize;
+          vx.stopped = Record::Stopped::SolutionSize;
           return false;
         }
         if (new_cls.empty()) return true;
@@ -163,4 +163,4 @@ bool SubspaceEngine::prove(LITS targ) {
 
 }  // namespace
 
-bool run_subspace_engine(Vorbix& vx) { return SubspaceEngine(vx).run(); }
+bool run_subspace_engine(Record& vx) { return SubspaceEngine(vx).run(); }

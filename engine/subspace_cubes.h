@@ -5,27 +5,27 @@
 #include <cstdlib>
 #include <vector>
 
-#include "main/vorbix.h"
+#include "engine/record.h"
 
 class RedundancyCubes {
  public:
-  explicit RedundancyCubes(const Vorbix& vx) : vx_(vx), mark_(vx.num_vars + 1, 0) {}
+  explicit RedundancyCubes(const Record& vx) : vx_(vx), mark_(vx.num_vars + 1, 0) {}
 
   // A cube of the point's literals in which targ is blocked on one of its quantified literals;
   // false when there is none.
-  bool blocked(LITS targ, const Vorbix::Model& point, CLAUSE& cube);
+  bool blocked(Lits targ, const Model& point, Clause& cube);
   // The point's literals on the boundary of where it differs from model, a model of the
   // formula with the same free part; false when targ has a free variable.
-  bool difference(LITS targ, const Vorbix::Model& point, const Vorbix::Model& model, CLAUSE& cube);
+  bool difference(Lits targ, const Model& point, const Model& model, Clause& cube);
   // The point's literals on the boundary of the variables joined to targ's through variables
   // where the point and model (a model of the formula) differ; false when that part holds a
   // free variable or targ has one.
-  bool difference_part(LITS targ, const Vorbix::Model& point, const Vorbix::Model& model, CLAUSE& cube);
+  bool difference_part(Lits targ, const Model& point, const Model& model, Clause& cube);
 
  private:
-  bool model_true(const Vorbix::Model& m, int lit) const { return is_true(m[std::abs(lit) - 1]) == (lit > 0); }
+  bool model_true(const Model& m, int lit) const { return is_true(m[std::abs(lit) - 1]) == (lit > 0); }
 
-  const Vorbix& vx_;
+  const Record& vx_;
   std::vector<char> mark_;   // by variable: scratch
   std::vector<int> differ_;  // scratch of difference
 };
