@@ -5,6 +5,7 @@
 
 #include "tools/circuit/aiger.h"
 #include "tools/circuit/bench.h"
+#include "tools/circuit/verilog.h"
 #include "tools/gen/rng.h"
 #include "tools/problem/option_value.h"
 
@@ -40,7 +41,13 @@ bool is_aiger(const std::string& path) {
   return false;
 }
 
-Netlist read_circuit(const std::string& path) { return is_aiger(path) ? read_aiger(path) : read_bench(path); }
+Netlist read_circuit(const std::string& path, const std::string& top) {
+  if (is_verilog(path)) return read_verilog(path, top);
+  if (!top.empty()) throw OptionError("--top names the top module of a Verilog design (.v or .sv), not of " + path);
+  return is_aiger(path) ? read_aiger(path) : read_bench(path);
+}
+
+bool is_and_inverter(const std::string& path) { return is_aiger(path) || is_verilog(path); }
 
 std::vector<int> latch_list(const Netlist& net, const std::string& option, const std::string& list,
                             bool need_reset) {
