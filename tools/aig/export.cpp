@@ -2,6 +2,7 @@
 #include "tools/aig/export.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -14,10 +15,16 @@ struct AndGate {
   Lit lhs, rhs0, rhs1;  // rhs0 >= rhs1
 };
 
+// The circuit's and-inverter graph in AIGER numbering. An uninitialised latch L becomes a
+// latch reset to 0 whose value is read through a multiplexer: a fresh input in the first
+// step, L afterwards, told by one more latch, "initialised", reset to 0 and then 1. So every
+// model checker reads the same initial states, whether or not it handles uninitialised
+// latches (some take them as 0).
 class AigBuilder {
  public:
   explicit AigBuilder(const Netlist& net);
-  Lit latch(size_t i) const { return lit_[net_.latches[i]]; }
+  // The value of latch i in the current state.
+  Lit latch_value(size_t i) const { return lit_[net_.latches[i]]; }
   Lit signal(int s) const { return lit_[s]; }
   // A new and-gate over two literals that exist; returns its literal.
   Lit add_and(Lit a, Lit b);
@@ -26,7 +33,16 @@ class AigBuilder {
   uint64_t max_var() const { return next_var_ - 1; }
   const std::vector<AndGate>& ands() const { return ands_; }
 
+  struct LatchOut {
+    Lit lit, next;
+    int reset;  // 0 or 1
+    std::string name;
+  };
+  std::vector<std::string> input_names;  // of the inputs 2, 4, ...: the circuit's, then the first values
+  std::vector<LatchOut> latches;         // the circuit's, then "initialised" when there is any
+
  private:
+  void add_initialisation();
   void define_gates();
   Lit resolve(int s) const;
 
@@ -38,8 +54,6 @@ class AigBuilder {
 };
 
 AigBuilder::AigBuilder(const Netlist& net) : net_(net), lit_(net.num_signals(), kUnset) {
-  for (int s : net.inputs) lit_[s] = 2 * next_var_++;
-  for (int s : net.latches) lit_[s] = 2 * next_var_++;
   for (int s = 0; s < net.num_signals(); s++) {
     Kind k = net.signals[s].kind;
     if (k == Kind::Const0 || k == Kind::Const1) lit_[s] = k == Kind::Const1;
@@ -47,7 +61,39 @@ AigBuilder::AigBuilder(const Netlist& net) : net_(net), lit_(net.num_signals(), 
         k != Kind::Not)
       throw std::invalid_argument("the AIGER writer takes and-inverter circuits only");
   }
+  add_initialisation();
   define_gates();
+  for (size_t i = 0; i < net.latches.size(); i++) latches[i].next = lit_[net.signals[net.latches[i]].ins.at(0)];
+}
+
+// Numbers the inputs, the first values of the uninitialised latches, the latches and
+// "initialised", and makes the multiplexers.
+void AigBuilder::add_initialisation() {
+  std::vector<size_t> uninit;
+  for (size_t i = 0; i < net_.latches.size(); i++)
+    if (net_.signals[net_.latches[i]].reset < 0) uninit.push_back(i);
+  for (int s : net_.inputs) {
+    lit_[s] = 2 * next_var_++;
+    input_names.push_back(net_.signals[s].name);
+  }
+  std::vector<Lit> first;
+  for (size_t i : uninit) {
+    first.push_back(2 * next_var_++);
+    const std::string& name = net_.signals[net_.latches[i]].name;
+    input_names.push_back("first value of " + (name.empty() ? "l" + std::to_string(i) : name));
+  }
+  for (int s : net_.latches) {
+    latches.push_back({2 * next_var_++, 0, std::max(net_.signals[s].reset, 0), net_.signals[s].name});
+    lit_[s] = latches.back().lit;
+  }
+  if (uninit.empty()) return;
+  Lit started = 2 * next_var_++;
+  latches.push_back({started, 1, 0, "initialised"});
+  for (size_t k = 0; k < uninit.size(); k++) {
+    Lit& value = lit_[net_.latches[uninit[k]]];
+    // started ? value : first, as !(!(started & value) & !(!started & first))
+    value = add_and(add_and(started, value) ^ 1, add_and(started ^ 1, first[k]) ^ 1) ^ 1;
+  }
 }
 
 // The literal of signal s once its fan-ins are known, or kUnset.
@@ -96,7 +142,7 @@ Lit AigBuilder::add_and(Lit a, Lit b) {
 Lit AigBuilder::violation(const StateClause& clause) {
   Lit bad = 1;
   for (int l : clause) {
-    Lit falsified = latch((size_t)abs(l) - 1) ^ (l > 0 ? 1 : 0);
+    Lit falsified = latch_value((size_t)abs(l) - 1) ^ (l > 0 ? 1 : 0);
     bad = bad == 1 ? falsified : add_and(bad, falsified);
   }
   return bad;
@@ -124,17 +170,14 @@ std::string aiger_with_properties(const Netlist& net, const std::vector<NamedCla
     bad.push_back(aig.violation(p.clause));
   }
   auto num = [](uint64_t n) { return std::to_string(n); };
-  std::string out = std::string(binary ? "aig " : "aag ") + num(aig.max_var()) + " " + num(net.inputs.size()) +
-                    " " + num(net.latches.size()) + " 0 " + num(aig.ands().size()) + " " + num(bad.size()) + " " +
+  std::string out = std::string(binary ? "aig " : "aag ") + num(aig.max_var()) + " " + num(aig.input_names.size()) +
+                    " " + num(aig.latches.size()) + " 0 " + num(aig.ands().size()) + " " + num(bad.size()) + " " +
                     num(net.constraints.size()) + "\n";
   if (!binary)
-    for (int s : net.inputs) out += num(aig.signal(s)) + "\n";
-  for (size_t i = 0; i < net.latches.size(); i++) {
-    const Netlist::Signal& l = net.signals[net.latches[i]];
-    if (!binary) out += num(aig.latch(i)) + " ";
-    out += num(aig.signal(l.ins.at(0)));
-    if (l.reset != 0) out += " " + num(l.reset < 0 ? aig.latch(i) : 1);
-    out += "\n";
+    for (size_t i = 0; i < aig.input_names.size(); i++) out += num(2 * (i + 1)) + "\n";
+  for (const AigBuilder::LatchOut& l : aig.latches) {
+    if (!binary) out += num(l.lit) + " ";
+    out += num(l.next) + (l.reset ? " 1\n" : "\n");
   }
   for (Lit b : bad) out += num(b) + "\n";
   for (int c : net.constraints) out += num(aig.signal(c)) + "\n";
@@ -145,12 +188,11 @@ std::string aiger_with_properties(const Netlist& net, const std::vector<NamedCla
     } else {
       out += num(a.lhs) + " " + num(a.rhs0) + " " + num(a.rhs1) + "\n";
     }
-  for (size_t i = 0; i < net.inputs.size(); i++)
-    if (!net.signals[net.inputs[i]].name.empty()) out += "i" + num(i) + " " + net.signals[net.inputs[i]].name + "\n";
-  for (size_t i = 0; i < net.latches.size(); i++)
-    if (!net.signals[net.latches[i]].name.empty())
-      out += "l" + num(i) + " " + net.signals[net.latches[i]].name + "\n";
-  for (size_t k = 0; k < props.size(); k++) out += "b" + num(k) + " " + props[k].text + "\n";
+  for (size_t i = 0; i < aig.input_names.size(); i++)
+    if (!aig.input_names[i].empty()) out += "i" + num(i) + " " + aig.input_names[i] + "\n";
+  for (size_t i = 0; i < aig.latches.size(); i++)
+    if (!aig.latches[i].name.empty()) out += "l" + num(i) + " " + aig.latches[i].name + "\n";
+  for (size_t k = 0; k < props.size(); k++) out += "b" + num(k) + " violates " + props[k].text + "\n";
   out += "c\n";
   for (const std::string& line : comments) out += line + "\n";
   return out;

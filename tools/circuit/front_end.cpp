@@ -2,6 +2,7 @@
 #include "tools/circuit/front_end.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "tools/circuit/aiger.h"
 #include "tools/circuit/bench.h"
@@ -44,7 +45,12 @@ bool is_aiger(const std::string& path) {
 Netlist read_circuit(const std::string& path, const std::string& top) {
   if (is_verilog(path)) return read_verilog(path, top);
   if (!top.empty()) throw OptionError("--top names the top module of a Verilog design (.v or .sv), not of " + path);
-  return is_aiger(path) ? read_aiger(path) : read_bench(path);
+  Netlist net = is_aiger(path) ? read_aiger(path) : read_bench(path);
+  if (net.skipped_justice + net.skipped_fairness > 0)
+    fprintf(stderr, "note: %s: %llu justice propert%s and %llu fairness constraint%s left out (only safety matters here)\n",
+            path.c_str(), (unsigned long long)net.skipped_justice, net.skipped_justice == 1 ? "y" : "ies",
+            (unsigned long long)net.skipped_fairness, net.skipped_fairness == 1 ? "" : "s");
+  return net;
 }
 
 bool is_and_inverter(const std::string& path) { return is_aiger(path) || is_verilog(path); }

@@ -26,6 +26,8 @@ bool is_aiger(const std::string& path);
 // Reads an AIGER file (told by is_aiger), a Verilog design through yosys (told by is_verilog;
 // top names its top module, "" lets yosys choose) or else a .bench netlist. Throws the
 // reader's error, or OptionError for a top module given with a circuit that is no design.
+// Prints a note on standard error when an AIGER file's justice or fairness sections are left
+// out.
 Netlist read_circuit(const std::string& path, const std::string& top = "");
 
 // Whether the circuit is read as an and-inverter netlist (AIGER or Verilog), which the

@@ -24,11 +24,12 @@ const int kMaxMemoryWords = 65536;
 
 // The yosys commands: elaborate, flatten, turn memories into registers and everything into
 // and-gates, not-gates and flip-flops on one global clock, and write design.aig with its map
-// design.map. Undriven wires and undefined bits become free inputs ($anyseq); combinational
-// loops fail the check. top is a checked identifier or "".
+// design.map. Every wire is kept, so that a register that drives no output stays in the
+// design with its name. Undriven wires and undefined bits become free inputs ($anyseq);
+// combinational loops fail the check. top is a checked identifier or "".
 std::string yosys_script(const std::string& top) {
   std::string s = top.empty() ? "hierarchy -check -auto-top" : "hierarchy -check -top " + top;
-  s += "; proc; flatten; memory -nomap";
+  s += "; proc; setattr -set keep 1 w:*; flatten; memory -nomap";
   s += "; select -assert-none t:$mem_v2 r:SIZE>" + std::to_string(kMaxMemoryWords) + " %i";
   s += "; memory_map; opt -fast; setundef -undriven -anyseq; check -assert";
   s += "; techmap; opt -fast; dffunmap; async2sync; aigmap; setundef -undriven -anyseq; opt_clean";
