@@ -237,7 +237,7 @@ TEST(AigExample, ReadmeFlowOnS641) {
   EXPECT_EQ(v[10], "2 of 10 properties form the largest inductive invariant");
 }
 
-// Both circuit tools read AIGER and .bench through one front end: with the same options they
+// Both circuit tools read AIGER, .bench and Verilog through one front end: with the same options they
 // write the very same problem and map (but for the comment line that quotes the command), and
 // vorbix-aig --explain reads the answer to vorbix-gen's problem.
 TEST(Flow, GeneratorAndAigBuildTheSameProblem) {
@@ -245,7 +245,8 @@ TEST(Flow, GeneratorAndAigBuildTheSameProblem) {
                                               {"--latches", "1", "--free-inputs", "--free-outputs"},
                                               {"--free-latches", "1,0"}};
   for (const std::string& path : {kData + "/s27.aig", kData + "/shift.aag", kData + "/fifo.aag",
-                                  kData + "/counter4_limited.aag", std::string(BENCH_DIR "/s27.bench")})
+                                  kData + "/counter4_limited.aag", std::string(BENCH_DIR "/s27.bench"),
+                                  kData + "/counter.v"})
     for (const std::vector<std::string>& opts : options) {
       SCOPED_TRACE(path + " " + testing::PrintToString(opts));
       TempDir d;
