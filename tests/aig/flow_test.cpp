@@ -148,6 +148,27 @@ TEST(AigCommand, LatchesByNameOrIndexPickTheSameResetClauses) {
   EXPECT_TRUE(in && a != b) << "two latches with a reset value, two targets";
 }
 
+// A file with justice and fairness sections gives the problem of the same circuit without
+// them, and says on standard error what it left out.
+TEST(AigCommand, LivenessSectionsAreLeftOutWithANote) {
+  TempDir dir;
+  RunResult live = run_aig({"l", kData + "/counter_live.aag", "--frames", "2"}, dir.path());
+  ASSERT_EQ(live.status, 0) << live.err;
+  EXPECT_EQ(live.err, "note: " + kData +
+                          "/counter_live.aag: 1 justice property and 1 fairness constraint left out (only "
+                          "safety matters here)\n");
+  RunResult plain = run_aig({"p", kData + "/counter.aag", "--frames", "2"}, dir.path());
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.err, "");
+  for (const char* ext : {".txt", ".clauses", ".map"})
+    EXPECT_EQ(read_file(dir.file(std::string("l") + ext)), read_file(dir.file(std::string("p") + ext))) << ext;
+  auto body = [&](const std::string& root) {
+    std::string cnf = read_file(dir.file(root + ".cnf"));
+    return cnf.substr(cnf.find('\n') + 1);  // after the comment that quotes the command
+  };
+  EXPECT_EQ(body("l"), body("p"));
+}
+
 struct BadCall {
   const char* what;
   std::vector<std::string> args;

@@ -2,6 +2,7 @@
 #include "tools/circuit/verilog.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,16 +70,20 @@ std::string read_text(const std::string& path) {
 }
 
 // Runs yosys with args in dir, its output and errors going to dir/yosys.log, its input
-// /dev/null. Returns its exit status; throws VerilogError when it cannot be started.
+// /dev/null. Returns its exit status, or 128 + the signal that ended it; throws VerilogError
+// when it cannot be started. Ctrl-C stops yosys alone, so that the caller still removes dir.
 int run_yosys(const std::string& dir, const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   int report[2];  // the child writes the errno of a failed exec here; closed on success
   if (pipe2(report, O_CLOEXEC) != 0) throw VerilogError(std::string("cannot run yosys: ") + strerror(errno));
+  struct sigaction ignore {}, saved {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGINT, &ignore, &saved);
   pid_t pid = fork();
-  if (pid < 0) throw VerilogError(std::string("cannot run yosys: ") + strerror(errno));
   if (pid == 0) {
+    signal(SIGINT, SIG_DFL);
     close(report[0]);
     int in = open("/dev/null", O_RDONLY);
     int log = chdir(dir.c_str()) == 0 ? open("yosys.log", O_WRONLY | O_CREAT | O_TRUNC, 0600) : -1;
@@ -89,13 +94,15 @@ int run_yosys(const std::string& dir, const std::vector<std::string>& args) {
     (void)ignored;
     _exit(127);
   }
+  int fork_errno = errno;
   close(report[1]);
-  int err = 0;
-  ssize_t got = read(report[0], &err, sizeof err);
+  int err = 0, status = 0;
+  ssize_t got = pid < 0 ? 0 : read(report[0], &err, sizeof err);
   close(report[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  sigaction(SIGINT, &saved, nullptr);
+  if (pid < 0) throw VerilogError(std::string("cannot run yosys: ") + strerror(fork_errno));
   if (got == (ssize_t)sizeof err) {
     if (err == ENOENT)
       throw VerilogError("cannot run yosys, which reads Verilog designs: it is not on PATH "
@@ -215,7 +222,8 @@ Netlist read_verilog(const std::string& path, const std::string& top) {
   int status = run_yosys(dir.path(), {"yosys", "-q", "-f", frontend, "-p", yosys_script(top), file});
   std::string log = read_text(dir.path() + "/yosys.log");
   if (status != 0) {
-    std::string why = log.find("t:$mem_v2") != std::string::npos
+    std::string why = status > 128 ? "yosys was stopped by signal " + std::to_string(status - 128)
+                      : log.find("t:$mem_v2") != std::string::npos
                           ? "a memory of more than " + std::to_string(kMaxMemoryWords) +
                                 " words, or one yosys cannot map to registers"
                           : "yosys rejected it";
