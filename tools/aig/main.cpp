@@ -1,5 +1,6 @@
-// vorbix-aig: builds a property-generation problem from a circuit (AIGER or .bench), prints a
-// solution in the circuit's names, and tells which of its properties are inductive invariants.
+// vorbix-aig: builds a property-generation problem from a circuit (AIGER, Verilog or .bench),
+// prints a solution in the circuit's names, tells which of its properties are inductive
+// invariants, and writes them as AIGER bad-state properties for a model checker.
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
@@ -13,7 +14,6 @@
 #include "tools/aig/export.h"
 #include "tools/aig/inductive.h"
 #include "tools/aig/properties.h"
-#include "tools/circuit/aiger.h"
 #include "tools/circuit/front_end.h"
 #include "tools/problem/option_value.h"
 
