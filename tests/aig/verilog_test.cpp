@@ -201,8 +201,21 @@ TEST(Verilog, TopNamesAVerilogDesignOnly) {
   EXPECT_FALSE(file_exists(dir.file("p.cnf")));
 }
 
+// What the README shows after "$ COMMAND" in an indented block: the lines up to the next
+// "$ " line or the end of the block, without their indentation.
+std::string readme_output(const std::string& command) {
+  std::string readme = read_file(std::string(EXAMPLES_DIR) + "/../README.md");
+  size_t at = readme.find("    $ " + command + "\n");
+  if (at == std::string::npos) return "(no '$ " + command + "' in README.md)";
+  std::string out;
+  std::istringstream in(readme.substr(readme.find('\n', at) + 1));
+  for (std::string line; std::getline(in, line) && line.rfind("    ", 0) == 0 && line.rfind("    $ ", 0) != 0;)
+    out += line.substr(4) + "\n";
+  return out;
+}
+
 // The README's worked example: on fifo.v the script shows the unwanted property and ABC
-// proves it; on fifo_fixed.v the property is gone.
+// proves it; on fifo_fixed.v the property is gone. The README shows both outputs as they are.
 TEST(Verilog, FifoExampleFindsTheBug) {
   const std::string run = std::string(EXAMPLES_DIR) + "/fifo/run";
   auto in_build = [] { setenv("VORBIX_BIN_DIR", BUILD_DIR, 1); };
@@ -216,6 +229,8 @@ TEST(Verilog, FifoExampleFindsTheBug) {
   ASSERT_EQ(fixed.status, 0) << fixed.out << fixed.err;
   EXPECT_NE(fixed.out.find("== no unwanted property"), std::string::npos) << fixed.out;
   EXPECT_EQ(fixed.out.find("== unwanted property"), std::string::npos) << fixed.out;
+  EXPECT_EQ(bug.out, readme_output("examples/fifo/run"));
+  EXPECT_EQ(fixed.out, readme_output("examples/fifo/run examples/fifo/fifo_fixed.v"));
 }
 
 }  // namespace
