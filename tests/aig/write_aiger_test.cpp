@@ -13,7 +13,7 @@ namespace {
 
 const std::string kData = AIG_DATA_DIR;
 
-// What ABC's pdr says of every output of an AIGER file: the numbers of outputs proved and
+// What ABC's pdr says of every output of an AIGER file, its constraints folded in: the numbers of outputs proved and
 // disproved, and the outputs asserted (disproved).
 struct AbcVerdict {
   int proved = -1, disproved = -1, undecided = -1;
@@ -21,7 +21,7 @@ struct AbcVerdict {
 };
 
 AbcVerdict abc_pdr(const std::string& aig) {
-  RunResult r = run_program({BERKELEY_ABC, "-c", "read " + aig + "; pdr -a"});
+  RunResult r = run_program({BERKELEY_ABC, "-c", "read " + aig + "; fold; pdr -a"});
   AbcVerdict v;
   std::smatch m;
   std::regex counts("Proved = ([0-9]+)\\. Disproved = ([0-9]+)\\. Undecided = ([0-9]+)\\.");
@@ -90,6 +90,19 @@ TEST(WriteAiger, AbcRefutesAClauseThatAReachableStateViolates) {
   AbcVerdict v = abc_pdr(dir.file("c.aig"));
   EXPECT_EQ(v.disproved, 1);
   EXPECT_EQ(v.asserted, std::set<int>{0});
+}
+
+// counter4_limited.aag counts only where its invariant constraint holds, so it never reaches
+// 11: "!c0 | !c1" is an invariant under the constraint alone, which the written file keeps.
+TEST(WriteAiger, ConstraintsAreKept) {
+  TempDir dir;
+  const std::string limited = kData + "/counter4_limited.aag";
+  solve(dir, limited, 3);
+  EXPECT_EQ(verdicts(dir, limited), std::vector<std::string>{"invariant"});
+  ASSERT_EQ(run_aig({"--write-aiger", "l.aig", "p", limited}, dir.path()).status, 0);
+  AbcVerdict v = abc_pdr(dir.file("l.aig"));
+  EXPECT_EQ(v.proved, 1);
+  EXPECT_EQ(v.disproved, 0);
 }
 
 // An uninitialised latch that keeps its value: "!x" and "x" each fail in some initial state.

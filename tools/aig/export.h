@@ -22,7 +22,8 @@ struct NamedClause {
 // (with their reset values and names), its and-gates in an order where every gate follows
 // its fan-ins, its invariant constraints, and one bad-state property per clause, true exactly
 // when the state violates the clause ("false", the empty clause, gives constant true). The
-// circuit's outputs are left out, since model checkers take every output as a property too.
+// circuit's outputs are left out, since model checkers take every output as a property too
+// (ABC reads the constraints as outputs as well; its command fold makes them constraints).
 // Uninitialised latches are written as latches reset to 0 that read a free input in the
 // first step (an input "first value of NAME" each and one latch "initialised"), so that
 // model checkers that take uninitialised latches as 0 still check every initial state.
