@@ -6,8 +6,8 @@
 #include "engine/subspace.h"
 #include "io/io.h"
 #include "io/problem.h"
-#include "main/phase_times.h"
-#include "main/signals.h"
+#include "core/phase_times.h"
+#include "api/signals.h"
 
 namespace vorbix {
 
@@ -16,10 +16,10 @@ namespace {
 // The engines by name: the one place that maps a name to the loop that solves the targets.
 struct Engine {
   const char* name;
-  bool (*run)(Vorbix& vx);  // true when every target was done
+  bool (*run)(Record& vx);  // true when every target was done
 };
 const Engine kEngines[] = {
-    {"points", [](Vorbix& vx) { return vx.vorbix(); }},
+    {"points", [](Record& vx) { return vx.vorbix(); }},
     {"subspace", run_subspace_engine},
 };
 
@@ -87,7 +87,7 @@ bool Solver::solve() {
   require(impl_->loaded, "solve() needs a loaded problem");
   require(!impl_->solved, "a solver is solved once");
   impl_->solved = true;
-  Vorbix& vx = impl_->vx;
+  Record& vx = impl_->vx;
   double usr1, sys1, usr2, sys2;
   get_runtime(usr1, sys1);
   try {
@@ -106,20 +106,20 @@ void Solver::request_stop(int cause) noexcept { impl_->vx.stop.request(cause != 
 
 std::vector<std::vector<int>> Solver::solution() const {
   std::vector<std::vector<int>> clauses;
-  for (LITS cls : impl_->vx.new_clauses) clauses.emplace_back(cls.begin(), cls.end());
+  for (Lits cls : impl_->vx.new_clauses) clauses.emplace_back(cls.begin(), cls.end());
   return clauses;
 }
 
 Stats Solver::stats() const {
-  const Vorbix& vx = impl_->vx;
+  const Record& vx = impl_->vx;
   Stats st;
   st.engine = impl_->engine;
   st.verdict = !impl_->engine_ran ? "not run" : impl_->finished ? "finished" : "not finished";
   switch (vx.stopped) {
-    case Vorbix::Stopped::No: break;
-    case Vorbix::Stopped::SolutionSize: st.stopped_by = "solution size limit"; break;
-    case Vorbix::Stopped::TimeLimit: st.stopped_by = "time limit"; break;
-    case Vorbix::Stopped::Request: st.stopped_by = signal_name(vx.stop.cause()); break;
+    case Record::Stopped::No: break;
+    case Record::Stopped::SolutionSize: st.stopped_by = "solution size limit"; break;
+    case Record::Stopped::TimeLimit: st.stopped_by = "time limit"; break;
+    case Record::Stopped::Request: st.stopped_by = signal_name(vx.stop.cause()); break;
   }
   st.removable_points = vx.num_rem_pnts;
   st.unremovable_points = vx.num_unrem_pnts;

@@ -2,11 +2,11 @@
 // interface (the command line's memory check and progress display, say).
 #pragma once
 
-#include "main/vorbix.h"
+#include "engine/record.h"
 #include "vorbix/vorbix.hpp"
 
 struct vorbix::Solver::Impl {
-  Vorbix vx;                      // the engine's record
+  Record vx;                      // the engine's record
   std::string engine = "points";  // see engines()
   bool loaded = false;
   bool solved = false;            // solve() was called

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "main/stats.h"
+#include "io/stats_file.h"
 
 Progress::Progress() : enabled_(isatty(STDERR_FILENO) == 1) {
   // The first line waits a moment: a run that ends at once draws nothing.

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "main/d0efs.h"
+#include "core/clauses.h"
 
 class RetainedLits {
  public:
@@ -43,13 +43,13 @@ class RetainedLits {
     for (int l : lits_)
       if (l > 0) f(l);
   }
-  CLAUSE sorted() const {
-    CLAUSE s;
+  Clause sorted() const {
+    Clause s;
     in_value_order([&s](int l) { s.push_back(l); });
     return s;
   }
 
  private:
   std::vector<char> covers_;  // by variable: quantified or retained
-  CLAUSE lits_;               // in order of insertion
+  Clause lits_;               // in order of insertion
 };

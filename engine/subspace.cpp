@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "main/phase_times.h"
-#include "main/vorbix.h"
+#include "core/phase_times.h"
+#include "engine/record.h"
 
 namespace {
 
@@ -16,22 +16,22 @@ enum class Answer { Sat, Unsat, Stopped };
 // The state of the engine for one run: the record, and scratch lists sized once.
 class SubspaceEngine {
  public:
-  explicit SubspaceEngine(Vorbix& vx) : vx_(vx), mark_(vx.num_vars + 1, 0) {}
+  explicit SubspaceEngine(Record& vx) : vx_(vx), mark_(vx.num_vars + 1, 0) {}
 
   // The target loop: targets from the back of target_clauses, as the points engine takes them.
   bool run();
 
  private:
-  bool prove(LITS targ);
+  bool prove(Lits targ);
   Answer solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps);
-  bool blocked_cube(LITS targ, const Minisat::vec<Minisat::lbool>& point, CLAUSE& cube);
-  bool difference_cube(LITS targ, const Minisat::vec<Minisat::lbool>& point, const Minisat::vec<Minisat::lbool>& model,
-                       CLAUSE& cube);
+  bool blocked_cube(Lits targ, const Minisat::vec<Minisat::lbool>& point, Clause& cube);
+  bool difference_cube(Lits targ, const Minisat::vec<Minisat::lbool>& point, const Minisat::vec<Minisat::lbool>& model,
+                       Clause& cube);
   bool model_true(const Minisat::vec<Minisat::lbool>& m, int lit) const {
     return is_true(m[std::abs(lit) - 1]) == (lit > 0);
   }
 
-  Vorbix& vx_;
+  Record& vx_;
   std::vector<char> mark_;  // by variable: scratch of blocked_cube and difference_cube
   std::vector<int> differ_;  // scratch of difference_cube
   Cut cut_;                 // separates every target from the free variables
@@ -46,11 +46,11 @@ bool SubspaceEngine::run() {
   bool finished = true;
   while (!vx_.target_clauses.empty()) {
     if (vx_.stop.requested()) {
-      vx_.stopped = Vorbix::Stopped::Request;
+      vx_.stopped = Record::Stopped::Request;
       finished = false;
       break;
     }
-    CLAUSE targ(vx_.target_clauses.back().begin(), vx_.target_clauses.back().end());
+    Clause targ(vx_.target_clauses.back().begin(), vx_.target_clauses.back().end());
     vx_.target_clauses.pop_back();
     if (!prove(targ)) {
       finished = false;
@@ -66,12 +66,12 @@ bool SubspaceEngine::run() {
 // answer of a solve that a stop request interrupted is never used.
 Answer SubspaceEngine::solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps) {
   if (!vx_.check_time()) {
-    vx_.stopped = Vorbix::Stopped::TimeLimit;
+    vx_.stopped = Record::Stopped::TimeLimit;
     return Answer::Stopped;
   }
   bool sat = vx_.solve(slvr, assumps);
   if (vx_.stop.requested()) {
-    vx_.stopped = Vorbix::Stopped::Request;
+    vx_.stopped = Record::Stopped::Request;
     return Answer::Stopped;
   }
   return sat ? Answer::Sat : Answer::Unsat;
@@ -82,14 +82,14 @@ Answer SubspaceEngine::solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& as
 // cube or resolves with the target into a tautology. The clauses of all_clauses are a
 // superset of the current formula's (the solution has free variables only). False when no
 // literal of the target is blocked this way.
-bool SubspaceEngine::blocked_cube(LITS targ, const Minisat::vec<Minisat::lbool>& point, CLAUSE& cube) {
+bool SubspaceEngine::blocked_cube(Lits targ, const Minisat::vec<Minisat::lbool>& point, Clause& cube) {
   for (int l : targ) {
     int v = std::abs(l);
     if (vx_.quant_flags[v - 1] == 0) continue;
     cube.clear();
     bool blocked = true;
     for (int k : (l > 0 ? vx_.neg_occs : vx_.pos_occs)[v - 1]) {
-      LITS c = vx_.all_clauses[k];
+      Lits c = vx_.all_clauses[k];
       bool done = false;
       int pick = 0;
       for (int m : c) {
@@ -126,8 +126,8 @@ bool SubspaceEngine::blocked_cube(LITS targ, const Minisat::vec<Minisat::lbool>&
 // within D, which holds no free variable, and the model satisfies them: the target is
 // redundant there. The cube is the point's boundary literals. False when the target has a
 // free variable (D would hold it).
-bool SubspaceEngine::difference_cube(LITS targ, const Minisat::vec<Minisat::lbool>& point,
-                                     const Minisat::vec<Minisat::lbool>& model, CLAUSE& cube) {
+bool SubspaceEngine::difference_cube(Lits targ, const Minisat::vec<Minisat::lbool>& point,
+                                     const Minisat::vec<Minisat::lbool>& model, Clause& cube) {
   for (int l : targ)
     if (vx_.quant_flags[std::abs(l) - 1] == 0) return false;
   differ_.clear();
@@ -139,7 +139,7 @@ bool SubspaceEngine::difference_cube(LITS targ, const Minisat::vec<Minisat::lboo
   cube.clear();
   for (size_t i = 0; i < in_d; i++) {
     int v = differ_[i];
-    for (const DNF* occs : {&vx_.neg_occs, &vx_.pos_occs})
+    for (const ClauseList* occs : {&vx_.neg_occs, &vx_.pos_occs})
       for (int k : (*occs)[v - 1])
         for (int m : vx_.all_clauses[k]) {
           int w = std::abs(m);
@@ -153,13 +153,13 @@ bool SubspaceEngine::difference_cube(LITS targ, const Minisat::vec<Minisat::lboo
   return true;
 }
 
-bool SubspaceEngine::prove(LITS targ) {
-  Vorbix& vx = vx_;
-  Vorbix::LocalSolver lslvr = vx.local_solver();
+bool SubspaceEngine::prove(Lits targ) {
+  Record& vx = vx_;
+  Record::LocalSolver lslvr = vx.local_solver();
   int targets_done = vx.targets_total - (int)vx.target_clauses.size() - 1;
   Minisat::vec<Mlit> neg_targ, assumps;
   add_negated_assumps(neg_targ, targ);
-  CLAUSE cube, new_cls;
+  Clause cube, new_cls;
 
   if (cut_.kind == Cut::Kind::Separated) {
     // The target's part of the formula holds no free variable: if the formula has a model,
@@ -205,7 +205,7 @@ bool SubspaceEngine::prove(LITS targ) {
         vx.new_clauses.push_back(new_cls);
         vx.num_new_clauses++;
         if (vx.max_new_clauses > 0 && vx.num_new_clauses >= vx.max_new_clauses) {
-          vx.stopped = Vorbix::Stopped::SolutionSize;
+          vx.stopped = Record::Stopped::SolutionSize;
           return false;
         }
         if (new_cls.empty()) return true;
@@ -242,4 +242,4 @@ bool SubspaceEngine::prove(LITS targ) {
 
 }  // namespace
 
-bool run_subspace_engine(Vorbix& vx) { return SubspaceEngine(vx).run(); }
+bool run_subspace_engine(Record& vx) { return SubspaceEngine(vx).run(); }

@@ -56,7 +56,7 @@ class Network {
 // unless v is a target's or a free variable; clause k is node 2n+k, joined to its variables
 // both ways. A set of variables whose unit arcs the minimum cut crosses separates the source
 // (every target's variable) from the sink (every free variable).
-Cut separating_cut(const DNF& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags,
+Cut separating_cut(const ClauseList& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags,
                    int num_vars, size_t max_size) {
   Cut cut;
   int n = num_vars > 0 ? num_vars : 0, m = (int)clauses.size();

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "main/d0efs.h"
+#include "core/clauses.h"
 
 struct Cut {
   enum class Kind {
@@ -20,5 +20,5 @@ struct Cut {
 // The cut for the targets among clauses (entry v-1 of quant_flags 0 for a free variable v),
 // by vertex-disjoint paths (maximum flow with unit capacities on the variables, the clauses
 // uncapacitated). Clause indices of targets index clauses; num_vars bounds every variable.
-Cut separating_cut(const DNF& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags,
+Cut separating_cut(const ClauseList& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags,
                    int num_vars, size_t max_size);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz/harness.h"
-#include "main/fault.h"
+#include "core/fault.h"
 #include "tools/check/properties.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "fuzz/harness.h"
 #include "fuzz/oracle.h"
-#include "main/m0ain.h"
+#include "main/run.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // What the fuzz targets share: a private scratch directory, a way to report a broken property,
 // and the bound on the numbers of an input. (A fault of the code under test arrives as a Fault,
-// main/fault.h, a normal outcome for a fuzz input.)
+// core/fault.h, a normal outcome for a fuzz input.)
 #pragma once
 
 #include <cstddef>

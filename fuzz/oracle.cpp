@@ -2,7 +2,7 @@
 
 #include "fuzz/harness.h"
 #include "io/problem.h"
-#include "main/fault.h"
+#include "core/fault.h"
 #include "tools/check/properties.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "main/m0ain.h"
+#include "main/run.h"
 
 int main(int argc, char** argv) {
   // The solver lives until the process ends, as its solvers are large and releasing them

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "main/d0efs.h"
+#include "core/clauses.h"
 
 // A lower estimate of the bytes that the set-up and the solvers of a run need for num_vars
 // variables and the given clauses (measured: about 140 bytes per variable and a few per
@@ -20,4 +20,4 @@ uint64_t obtainable_bytes();
 
 // Throws a Fault (status 1) naming fname, the declared variable count and the estimate when
 // the formula needs more than the process can get.
-void check_memory(const char* fname, int num_vars, const DNF& clauses);
+void check_memory(const char* fname, int num_vars, const ClauseList& clauses);

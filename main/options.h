@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "main/fault.h"
+#include "core/fault.h"
 
 struct CommandLine {
   enum class Action { Run, Usage, Version };

@@ -3,29 +3,29 @@
 
 #include <memory>
 
-#include "main/fault.h"
-#include "main/vorbix.h"
+#include "core/fault.h"
+#include "engine/record.h"
 #include "tests/test_util.h"
 
 namespace {
 
 
 // A solver over n variables whose only model agrees with the given literals on their variables.
-std::unique_ptr<Minisat::Solver> solved_with(int n, const CLAUSE& units) {
+std::unique_ptr<Minisat::Solver> solved_with(int n, const Clause& units) {
   std::unique_ptr<Minisat::Solver> s(init_sat_solver(n));
-  for (int l : units) accept_new_clause(s.get(), CLAUSE{l});
+  for (int l : units) accept_new_clause(s.get(), Clause{l});
   EXPECT_TRUE(s->solve());
   return s;
 }
 
 TEST(BlockingClause, NegatesRetainedInSignedOrder) {
-  Vorbix vx;
+  Record vx;
   RetainedLits retained;
   retained.reset(std::vector<char>(9, 0));
   for (int l : {-1, 2, -4, 5, 7, -9}) retained.insert(l);
-  CLAUSE blk;
+  Clause blk;
   vx.form_blocking_clause(blk, retained);
-  EXPECT_EQ(blk, (CLAUSE{9, 4, 1, -2, -5, -7}));
+  EXPECT_EQ(blk, (Clause{9, 4, 1, -2, -5, -7}));
 }
 
 // Quantified variables always cover a clause, free ones while they are retained.
@@ -41,12 +41,12 @@ TEST(BlockingClause, RetainedLitsCoverQuantifiedAndRetained) {
   retained.insert(-3);
   retained.insert(5);
   EXPECT_EQ(covering(), "10111");
-  EXPECT_EQ(retained.sorted(), (CLAUSE{-3, 5}));
+  EXPECT_EQ(retained.sorted(), (Clause{-3, 5}));
   retained.clear();
   EXPECT_TRUE(retained.empty());
   EXPECT_EQ(covering(), "10010");
   retained.insert(3);  // free again after clear, with either sign
-  EXPECT_EQ(retained.sorted(), (CLAUSE{3}));
+  EXPECT_EQ(retained.sorted(), (Clause{3}));
 }
 
 // Every byte value a model entry can hold (true, false and both forms of undefined) reads
@@ -59,7 +59,7 @@ TEST(BlockingClause, IsTrueAgreesWithLboolEquality) {
 }
 
 // The model that gives each literal's variable the literal's sign, in variable order.
-void set_model(Vorbix::Model& model, const CLAUSE& A) {
+void set_model(Record::Model& model, const Clause& A) {
   model.clear();
   for (int l : A) model.push(l > 0 ? Mtrue : Minisat::lbool((uint8_t)1));
 }
@@ -68,7 +68,7 @@ void set_model(Vorbix::Model& model, const CLAUSE& A) {
 TEST(BlockingClause, RetainsLowestTrueFreeLiteralOfClausesWithoutTrueQuantified) {
   struct Row {
     std::string cnf;
-    CLAUSE retained;  // ascending
+    Clause retained;  // ascending
   };
   const std::vector<Row> rows = {
       {"p cnf 6 1\n5 2 0\n", {2}},                      // lowest-numbered true free literal only
@@ -79,10 +79,10 @@ TEST(BlockingClause, RetainsLowestTrueFreeLiteralOfClausesWithoutTrueQuantified)
       {"p cnf 6 1\n-2 3 0\n", {}},                      // no true literal at all
   };
   for (const Row& row : rows) {
-    Vorbix vx;
+    Record vx;
     load_problem(vx, row.cnf, "2 3 5");
-    Vorbix::Model model;
-    set_model(model, CLAUSE{1, 2, -3, -4, 5, -6});
+    Record::Model model;
+    set_model(model, Clause{1, 2, -3, -4, 5, -6});
     RetainedLits reduced;
     reduced.reset(vx.quant_flags);
     vx.reduce_y_assgns(reduced, model);
@@ -94,14 +94,14 @@ TEST(BlockingClause, RetainsLowestTrueFreeLiteralOfClausesWithoutTrueQuantified)
 // through one record retains what a fresh record retains for each.
 TEST(BlockingClause, SameRetainedWhateverTheEarlierModels) {
   const std::string cnf = "p cnf 6 7\n2 3 -1 0\n2 -5 4 0\n-3 5 0\n3 5 6 0\n-2 -3 0\n2 5 0\n-5 -6 1 0\n";
-  Vorbix carried;
+  Record carried;
   load_problem(carried, cnf, "2 3 5");
   for (int bits = 0; bits < 64; bits++) {
-    CLAUSE A;
+    Clause A;
     for (int v = 1; v <= 6; v++) A.push_back(((bits * 37 + 11) >> (v - 1)) & 1 ? v : -v);  // 64 models, shuffled
-    Vorbix::Model model;
+    Record::Model model;
     set_model(model, A);
-    Vorbix fresh;
+    Record fresh;
     load_problem(fresh, cnf, "2 3 5");
     RetainedLits a, b;
     a.reset(carried.quant_flags);
@@ -113,32 +113,32 @@ TEST(BlockingClause, SameRetainedWhateverTheEarlierModels) {
 }
 
 TEST(BlockingClause, EmptyWithoutFreeVariables) {
-  Vorbix vx;
+  Record vx;
   load_problem(vx, "p cnf 3 2\n1 2 0\n-3 0\n", "");
   ASSERT_TRUE(vx.glob_slvr->solve());
-  CLAUSE blk;
+  Clause blk;
   vx.blocking_clause(blk);
   EXPECT_TRUE(blk.empty());
 }
 
 TEST(BlockingClause, FromGlobalModel) {
-  Vorbix vx;
+  Record vx;
   load_problem(vx, "p cnf 4 4\n-1 0\n2 0\n-3 0\n1 4 0\n", "1 2 3");
   ASSERT_TRUE(vx.glob_slvr->solve());
-  CLAUSE A;
+  Clause A;
   vx.form_sat_assgn(A, vx.glob_slvr);
-  EXPECT_EQ(A, (CLAUSE{-1, 2, -3, 4}));
-  CLAUSE blk;
+  EXPECT_EQ(A, (Clause{-1, 2, -3, 4}));
+  Clause blk;
   vx.blocking_clause(blk);
-  EXPECT_EQ(blk, (CLAUSE{3, 1, -2}));  // -1, -3 and 2 each the only true literal of a unit
+  EXPECT_EQ(blk, (Clause{3, 1, -2}));  // -1, -3 and 2 each the only true literal of a unit
 }
 
 // Removable points: the implied clause holds the complements of the assumptions used.
 TEST(RemovablePoint, ImpliedClause) {
   struct Row {
     std::string cnf;
-    CLAUSE point;    // forced in the local solver
-    CLAUSE implied;  // expected
+    Clause point;    // forced in the local solver
+    Clause implied;  // expected
   };
   const std::vector<Row> rows = {
       {"p cnf 7 2\n-2 5 -7 0\n1 3 0\n", {2, -5, 7}, {-2, 5, -7}},
@@ -146,38 +146,38 @@ TEST(RemovablePoint, ImpliedClause) {
       {"p cnf 7 3\n-5 1 0\n-5 -1 0\n4 6 0\n", {-2, 5, -7}, {-5}},
   };
   for (const Row& row : rows) {
-    Vorbix vx;
+    Record vx;
     load_problem(vx, row.cnf, "2 5 7");
     auto local = solved_with(7, row.point);
     Minisat::vec<Mlit> assumps;
     ASSERT_TRUE(vx.removable_bnd_pnt(assumps, local.get())) << row.cnf;
     EXPECT_EQ(assumps.size(), 3);
-    CLAUSE implied;
+    Clause implied;
     vx.gen_impl_cls(implied, assumps);
     EXPECT_EQ(implied, row.implied) << row.cnf;
   }
 }
 
 TEST(RemovablePoint, NoFreeVariables) {
-  Vorbix sat, unsat;
+  Record sat, unsat;
   load_problem(sat, "p cnf 2 1\n1 2 0\n", "");
   load_problem(unsat, "p cnf 2 2\n1 0\n-1 0\n", "");
   auto local = solved_with(2, {});
   Minisat::vec<Mlit> a1, a2;
   EXPECT_FALSE(sat.removable_bnd_pnt(a1, local.get()));
   EXPECT_TRUE(unsat.removable_bnd_pnt(a2, local.get()));
-  CLAUSE implied;
+  Clause implied;
   unsat.gen_impl_cls(implied, a2);
   EXPECT_TRUE(implied.empty());
 }
 
 TEST(RemovablePoint, UnremovableLeavesModelAgreeingOnFreeVariables) {
-  Vorbix vx;
+  Record vx;
   load_problem(vx, "p cnf 4 2\n1 -2 0\n3 4 0\n", "2 4");
   auto local = solved_with(4, {2, -4});
   Minisat::vec<Mlit> assumps;
   ASSERT_FALSE(vx.removable_bnd_pnt(assumps, local.get()));
-  CLAUSE A;
+  Clause A;
   vx.form_sat_assgn(A, vx.glob_slvr);
   EXPECT_EQ(A[1], 2);
   EXPECT_EQ(A[3], -4);
@@ -189,20 +189,20 @@ TEST(RemovablePoint, UnremovableLeavesModelAgreeingOnFreeVariables) {
 const char* kXlitCnf = "p cnf 4 4\n1 0\n-2 0\n-3 0\n4 0\n";
 
 TEST(SatXlit, SkipsFreeTakesFirstTrueQuantified) {
-  Vorbix vx;
+  Record vx;
   load_problem(vx, kXlitCnf, "2");
   ASSERT_TRUE(vx.glob_slvr->solve());
-  CLAUSE blk{2};
-  vx.add_sat_xlit(blk, CLAUSE{-2, -1, -3, 4});
-  EXPECT_EQ(blk, (CLAUSE{2, -3}));
+  Clause blk{2};
+  vx.add_sat_xlit(blk, Clause{-2, -1, -3, 4});
+  EXPECT_EQ(blk, (Clause{2, -3}));
 }
 
 TEST(SatXlit, NoneTrueStopsWithDump) {
-  for (CLAUSE targ : {CLAUSE{-1}, CLAUSE{}}) {
-    Vorbix vx;
+  for (Clause targ : {Clause{-1}, Clause{}}) {
+    Record vx;
     load_problem(vx, kXlitCnf, "2");
     vx.glob_slvr->solve();
-    CLAUSE blk{2};
+    Clause blk{2};
     try {
       vx.add_sat_xlit(blk, targ);
       ADD_FAILURE() << "no fault";
@@ -215,17 +215,17 @@ TEST(SatXlit, NoneTrueStopsWithDump) {
 }
 
 TEST(Printers, SymbolicLiterals) {
-  Vorbix vx;
+  Record vx;
   load_problem(vx, "p cnf 10 1\n1 0\n", "2 5");
   testing::internal::CaptureStdout();
-  vx.print_symb_cube(CLAUSE{2, -10, -5, 3}, true);
-  vx.print_symb_cube(CLAUSE{}, true);
-  vx.print_symb_cube(CLAUSE{-2}, false);
+  vx.print_symb_cube(Clause{2, -10, -5, 3}, true);
+  vx.print_symb_cube(Clause{}, true);
+  vx.print_symb_cube(Clause{-2}, false);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "y2 ~x10 ~y5 x3\n\n~y2");
 }
 
 TEST(CheckTime, ComparesUserTimeWithLimit) {
-  Vorbix vx;
+  Record vx;
   EXPECT_TRUE(vx.check_time());  // no limit
   vx.time_limit = 1e9f;
   EXPECT_TRUE(vx.check_time());
@@ -238,7 +238,7 @@ TEST(CheckTime, ComparesUserTimeWithLimit) {
 // Checks between readings of the CPU time are skipped only while the limit cannot have been
 // reached: the first check after the time is used up sees it.
 TEST(CheckTime, SeesTheLimitRightAfterItIsReached) {
-  Vorbix vx;
+  Record vx;
   double usr = 0, sys = 0;
   get_runtime(usr, sys);
   vx.time_limit = (float)(usr + 0.05);

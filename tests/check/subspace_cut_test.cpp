@@ -22,7 +22,7 @@ class Cuts : public testing::TestWithParam<CutCase> {};
 
 TEST_P(Cuts, Found) {
   const CutCase& c = GetParam();
-  DNF clauses;
+  ClauseList clauses;
   int num_vars = 0;
   for (const std::vector<int>& cl : c.clauses) {
     clauses.push_back(cl);

@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "main/d0efs.h"
-#include "main/targets.h"
+#include "core/clauses.h"
+#include "core/targets.h"
 
 struct CheckInput {
   int num_vars = 0;
-  DNF formula;                  // F: the clauses of root.cnf the reader stored
+  ClauseList formula;                  // F: the clauses of root.cnf the reader stored
   std::vector<char> is_free;    // by variable, index 0 unused
   std::vector<int> free_vars;   // ascending, no repeats
   std::vector<char> is_target;  // by clause index of formula
   size_t num_targets = 0;       // clauses selected as targets
   std::vector<TargetSelection::Unmatched> unmatched_targets;  // numbers of root.clauses that select none
-  DNF solution;                 // S: the clauses of root.res.cnf
+  ClauseList solution;                 // S: the clauses of root.res.cnf
 };
 
 // Reads root.cnf, root.txt and root.clauses as vorbix reads them (io/problem.h: so clause indices

@@ -6,8 +6,8 @@
 #include <new>
 #include <optional>
 
-#include "main/fault.h"
-#include "main/stats.h"
+#include "core/fault.h"
+#include "io/stats_file.h"
 #include "tools/check/properties.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "main/targets.h"
+#include "core/targets.h"
 
 #include <algorithm>
 
-#include "main/fault.h"
+#include "core/fault.h"
 
 TargetSelection select_targets(const std::vector<int>& numbers, size_t num_clauses) {
   TargetSelection sel;

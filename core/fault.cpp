@@ -1,4 +1,4 @@
-#include "main/fault.h"
+#include "core/fault.h"
 
 #include <cerrno>
 #include <cstdarg>

@@ -1,4 +1,4 @@
-#include "main/stats.h"
+#include "io/stats_file.h"
 
 #include <sys/resource.h>
 

@@ -1,6 +1,6 @@
 // The command line's run over the library: options, limits, signals, the report and the
 // statistics file.
-#include "main/m0ain.h"
+#include "main/run.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -15,12 +15,12 @@
 #include <string>
 
 #include "io/io.h"
-#include "main/fault.h"
+#include "core/fault.h"
 #include "main/memory_check.h"
 #include "main/options.h"
-#include "main/phase_times.h"
-#include "main/signals.h"
-#include "main/stats.h"
+#include "core/phase_times.h"
+#include "api/signals.h"
+#include "io/stats_file.h"
 #include "api/solver_impl.h"
 
 namespace {
@@ -60,7 +60,7 @@ int run(vorbix::Solver& solver, const CommandLine& cl, RunEnd& end) {
     solver.set_time_limit(cl.time_limit);
     set_process_limit(cl.time_limit);
   }
-  Vorbix& vx = solver.impl().vx;
+  Record& vx = solver.impl().vx;
   check_memory((cl.root + ".cnf").c_str(), vx.num_vars, vx.all_clauses);
   std::string res = cl.root + ".res.cnf";
   remove_old_result(res);
@@ -76,7 +76,7 @@ int run(vorbix::Solver& solver, const CommandLine& cl, RunEnd& end) {
   end.engine_ran = true;
   end.finished = finished;
   // Past its soft CPU limit the process gets SIGXCPU every CPU second: time to write.
-  if (vx.stopped == Vorbix::Stopped::Request && vx.stop.cause() == SIGXCPU) extend_cpu_limit(10);
+  if (vx.stopped == Record::Stopped::Request && vx.stop.cause() == SIGXCPU) extend_cpu_limit(10);
   vx.print_stat();
   end.time_line = solver.stats().cpu_time;
   printf("total time is %.2f sec.\n", *end.time_line);

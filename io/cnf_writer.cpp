@@ -4,16 +4,16 @@
 #include "io/atomic_file.h"
 #include "io/io.h"
 #include "io/problem.h"
-#include "main/vorbix.h"
+#include "engine/record.h"
 
-void print_dnf(const DNF& clauses, const char* fname, int num_vars) {
+void print_dnf(const ClauseList& clauses, const char* fname, int num_vars) {
   AtomicFile file(fname);
   std::string text = cnf_text(clauses, num_vars);
   fwrite(text.data(), 1, text.size(), file.stream());
   file.commit();
 }
 
-std::string Vorbix::symb_cube_text(LITS lits, bool line_end) const {
+std::string Record::symb_cube_text(Lits lits, bool line_end) const {
   std::string text;
   for (size_t i = 0; i < lits.size(); i++) {
     int l = lits[i];
@@ -28,9 +28,9 @@ std::string Vorbix::symb_cube_text(LITS lits, bool line_end) const {
   return text;
 }
 
-void Vorbix::print_symb_cube1(FILE* fp, LITS lits, bool line_end) {
+void Record::print_symb_cube1(FILE* fp, Lits lits, bool line_end) {
   std::string text = symb_cube_text(lits, line_end);
   fwrite(text.data(), 1, text.size(), fp);
 }
 
-void Vorbix::print_symb_cube(LITS lits, bool line_end) { print_symb_cube1(stdout, lits, line_end); }
+void Record::print_symb_cube(Lits lits, bool line_end) { print_symb_cube1(stdout, lits, line_end); }

@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "main/phase_times.h"
-#include "main/vorbix.h"
+#include "core/phase_times.h"
+#include "engine/record.h"
 
-bool Vorbix::vorbix() {
+bool Record::vorbix() {
   targets_total = (int)target_clauses.size();
   bool finished = true;
   while (!target_clauses.empty()) {
@@ -16,7 +16,7 @@ bool Vorbix::vorbix() {
       finished = false;
       break;
     }
-    CLAUSE targ(target_clauses.back().begin(), target_clauses.back().end());
+    Clause targ(target_clauses.back().begin(), target_clauses.back().end());
     target_clauses.pop_back();
     if (!prove_red(targ)) {
       finished = false;
@@ -28,12 +28,12 @@ bool Vorbix::vorbix() {
   return finished;
 }
 
-void Vorbix::ReleaseSolver::operator()(Minisat::Solver* s) const {
+void Record::ReleaseSolver::operator()(Minisat::Solver* s) const {
   timed(Phase::LocalSolvers, [s] { delete s; });
 }
 
 // The remaining targets, the other clauses and the solution so far, in that order.
-Vorbix::LocalSolver Vorbix::local_solver() {
+Record::LocalSolver Record::local_solver() {
   return LocalSolver(timed(Phase::LocalSolvers, [&] {
     Minisat::Solver* s = init_sat_solver(num_vars);
     accept_new_clauses(s, target_clauses);
@@ -46,7 +46,7 @@ Vorbix::LocalSolver Vorbix::local_solver() {
 // The CPU time used since the last reading of it is at most the time elapsed since, so while
 // the elapsed time shows that the limit cannot have been reached the (costly) reading is
 // skipped: the run stops at the same check as with a reading every time.
-bool Vorbix::check_time() {
+bool Record::check_time() {
   if (time_limit < 0) return true;
   auto now = std::chrono::steady_clock::now();
   if (time_limit == time_check.limit && now < time_check.until) return true;
@@ -66,7 +66,7 @@ bool Vorbix::check_time() {
 
 // Solves slvr under assumps, unless a stop was requested; a request meanwhile interrupts the
 // solve. The answer means nothing once stop.requested() is true, which the caller asks first.
-bool Vorbix::solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps) {
+bool Record::solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps) {
   bool sat = false;
   if (stop.begin_solve(slvr)) {
     solver_calls++;
@@ -78,13 +78,13 @@ bool Vorbix::solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps) {
 
 // Proves the target clause redundant by eliminating its boundary points one by one with a
 // local solver; false when a limit or a stop request stopped the proof (see stopped).
-bool Vorbix::prove_red(LITS targ) {
+bool Record::prove_red(Lits targ) {
   LocalSolver lslvr = local_solver();
   int targets_done = targets_total - (int)target_clauses.size() - 1;
   // The same assumptions for every solve of the local solver; the lists are reused.
   Minisat::vec<Mlit> neg_targ, assumps;
   add_negated_assumps(neg_targ, targ);
-  CLAUSE new_cls;
+  Clause new_cls;
   for (;;) {
     progress.tick(targets_done, targets_total, num_rem_pnts, num_unrem_pnts, num_new_clauses);
     if (!check_time()) {
@@ -132,14 +132,14 @@ bool Vorbix::prove_red(LITS targ) {
 // Solves glob_slvr under the free part of the local solver's model (in ascending variable
 // order); true when no model of the formula extends it. The answer means nothing once a stop
 // was requested.
-bool Vorbix::removable_bnd_pnt(Minisat::vec<Mlit>& assumps, Minisat::Solver* lslvr) {
+bool Record::removable_bnd_pnt(Minisat::vec<Mlit>& assumps, Minisat::Solver* lslvr) {
   free_part.clear();
   for (int v : free_list) free_part.push_back(is_true(lslvr->model[v - 1]) ? v : -v);
   add_assumps(assumps, free_part);
   return !solve(glob_slvr, assumps);
 }
 
-void Vorbix::form_sat_assgn(CLAUSE& assgn, Minisat::Solver* slvr) {
+void Record::form_sat_assgn(Clause& assgn, Minisat::Solver* slvr) {
   for (int v = 1; v <= num_vars; v++) assgn.push_back(is_true(slvr->model[v - 1]) ? v : -v);
 }
 
@@ -147,7 +147,7 @@ void Vorbix::form_sat_assgn(CLAUSE& assgn, Minisat::Solver* slvr) {
 // a quantified variable or through a free literal already retained. (lit, true and free and
 // not retained, is no such literal itself, and a clause holds no variable twice.) Inlined
 // into its one caller's loop.
-[[gnu::always_inline]] inline bool Vorbix::mandatory(const Model& model, int lit, const RetainedLits& reduced,
+[[gnu::always_inline]] inline bool Record::mandatory(const Model& model, int lit, const RetainedLits& reduced,
                                                      int cls_ind) {
   assert(!reduced.covers(std::abs(lit)));
   (void)lit;
@@ -163,7 +163,7 @@ void Vorbix::form_sat_assgn(CLAUSE& assgn, Minisat::Solver* slvr) {
 // Whether such a clause exists does not depend on the order in which the clauses are tried,
 // so the one found last time for the literal (its witness) is tried first: successive models
 // tend to keep it.
-void Vorbix::reduce_y_assgns(RetainedLits& reduced, const Model& model) {
+void Record::reduce_y_assgns(RetainedLits& reduced, const Model& model) {
   if (witness.empty()) witness.assign(2 * ((size_t)num_vars + 1), -1);
   for (int v : free_list) {
     int l = is_true(model[v - 1]) ? v : -v;
@@ -180,11 +180,11 @@ void Vorbix::reduce_y_assgns(RetainedLits& reduced, const Model& model) {
   }
 }
 
-void Vorbix::form_blocking_clause(CLAUSE& blk_cls, const RetainedLits& reduced) {
+void Record::form_blocking_clause(Clause& blk_cls, const RetainedLits& reduced) {
   reduced.in_value_order([&blk_cls](int l) { blk_cls.push_back(-l); });
 }
 
-void Vorbix::blocking_clause(CLAUSE& blk_cls) {
+void Record::blocking_clause(Clause& blk_cls) {
   assert(glob_slvr->model.size() == (num_vars > 0 ? num_vars : 0));
   retained.clear();
   reduce_y_assgns(retained, glob_slvr->model);

@@ -1,4 +1,4 @@
-#include "main/signals.h"
+#include "api/signals.h"
 
 #include <sys/resource.h>
 

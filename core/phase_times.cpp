@@ -1,5 +1,5 @@
 // The phase clock of a timing build.
-#include "main/phase_times.h"
+#include "core/phase_times.h"
 
 #include <sys/resource.h>
 
