@@ -56,6 +56,8 @@ int run(vorbix::Solver& solver, const CommandLine& cl, RunEnd& end) {
   if (cl.option_fault) throw *cl.option_fault;
   solver.set_engine(cl.engine);
   solver.set_max_clauses(cl.max_new_clauses);
+  // The command line's limit and time line count the process's CPU time.
+  solver.impl().clock = Record::CpuClock::Process;
   if (cl.time_limit > 0) {
     solver.set_time_limit(cl.time_limit);
     set_process_limit(cl.time_limit);
@@ -77,8 +79,10 @@ int run(vorbix::Solver& solver, const CommandLine& cl, RunEnd& end) {
   end.finished = finished;
   // Past its soft CPU limit the process gets SIGXCPU every CPU second: time to write.
   if (vx.stopped == Record::Stopped::Request && vx.stop.cause() == SIGXCPU) extend_cpu_limit(10);
-  vx.print_stat();
-  end.time_line = solver.stats().cpu_time;
+  vorbix::Stats st = solver.stats();
+  printf("#removable boundary points %d\n", st.removable_points);
+  printf("#unremovable boundary points %d\n", st.unremovable_points);
+  end.time_line = st.cpu_time;
   printf("total time is %.2f sec.\n", *end.time_line);
 
   solver.write_solution(res);

@@ -37,33 +37,13 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "vorbix/error.hpp"
+
 namespace vorbix {
-
-// A fault of a run: a file that cannot be read, a malformed input, an impossible limit. It
-// carries what the command line prints for it, and the exit status it ends with.
-class Error : public std::exception {
- public:
-  Error(int status, std::string out, std::string err = "")
-      : status_(status), out_(std::move(out)), err_(std::move(err)), message_(err_.empty() ? out_ : err_) {
-    while (!message_.empty() && message_.back() == '\n') message_.pop_back();
-  }
-  int status() const { return status_; }
-  const std::string& out() const { return out_; }  // the command line's standard-output text
-  const std::string& err() const { return err_; }  // its standard-error text
-  // The message in one piece: the standard-error text (which gives the reason), or the
-  // standard-output text when there is none, without its last line end.
-  const char* what() const noexcept override { return message_.c_str(); }
-
- private:
-  int status_;
-  std::string out_, err_, message_;
-};
 
 // The figures of a run, as the command line's statistics file gives them.
 struct Stats {
