@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "io/atomic_file.h"
 #include "io/io.h"
 #include "core/fault.h"
 #include "main/memory_check.h"
@@ -29,6 +30,7 @@ namespace {
 struct RunEnd {
   bool inputs_read = false;         // the three files were read
   bool engine_ran = false;          // the engine's loop was entered
+  bool stats_unwritable = false;    // the statistics file failed its check before the solve
   std::optional<double> time_line;  // the figure of the "total time is" line
   std::optional<bool> finished;     // the engine's result
   std::optional<std::string> fault; // the message of the fault that ended the run
@@ -64,7 +66,14 @@ int run(vorbix::Solver& solver, const CommandLine& cl, RunEnd& end) {
   }
   Record& vx = solver.impl().vx;
   check_memory((cl.root + ".cnf").c_str(), vx.num_vars, vx.all_clauses);
+  // The outputs are checked before the work, so that a typo does not fail a finished run.
   std::string res = cl.root + ".res.cnf";
+  AtomicFile::check_writable(res);
+  if (!cl.stats_path.empty()) {
+    end.stats_unwritable = true;
+    AtomicFile::check_writable(cl.stats_path);
+    end.stats_unwritable = false;
+  }
   remove_old_result(res);
 
   if (cl.progress_secs > 0) vx.progress.log_every(cl.progress_secs);
@@ -85,7 +94,10 @@ int run(vorbix::Solver& solver, const CommandLine& cl, RunEnd& end) {
   end.time_line = st.cpu_time;
   printf("total time is %.2f sec.\n", *end.time_line);
 
-  solver.write_solution(res);
+  {
+    HeldStops held;
+    solver.write_solution(res);
+  }
   printf(finished ? "successful termination\n" : "not finished\n");
 #ifdef VORBIX_PHASE_TIMES
   print_phase_times();
@@ -170,7 +182,8 @@ int vorbix_main(vorbix::Solver& solver, int argc, char** argv) {
     status = finish_output(status, &lost);
     if (!lost.empty()) end.fault = lost;
   }
-  if (!cl.stats_path.empty()) {
+  if (!cl.stats_path.empty() && !end.stats_unwritable) {
+    HeldStops held;
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     try {
       write_stats(cl.stats_path, run_stats(solver.stats(), cl, end, status, wall));

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -308,6 +310,73 @@ TEST(Cli, MemoryEstimate) {
   RunResult r = run_vorbix({"p"}, ex.dir.path(), limit);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(without_time(r.out), report(4, 4, "successful termination\n"));
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> folder_names(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(path)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// An output that cannot be written is found before the solve: the run ends with the writer's
+// message and status 1, without a report, and leaves an older result and its folder as they were.
+TEST(Cli, OutputsCheckedBeforeTheSolve) {
+  struct Row {
+    std::string option;  // after the root p
+    bool result_is_folder;
+    std::string out, err;
+  };
+  const std::vector<Row> rows = {
+      {"--stats=no/such/s.json", false, "cannot open file no/such/s.json\n",
+       "cannot open no/such/s.json: No such file or directory\n"},
+      {"--stats=.", false, "cannot open file .\n", "cannot open .: Is a directory\n"},
+      {"--stats=s.json", true, "cannot open file p.res.cnf\n", "cannot open p.res.cnf: Is a directory\n"},
+  };
+  for (const Row& row : rows) {
+    Example ex;
+    if (row.result_is_folder)
+      std::filesystem::create_directory(ex.dir.file("p.res.cnf"));
+    else
+      ex.dir.write("p.res.cnf", "p cnf 12 1\n7 0\n");
+    std::vector<std::string> before = folder_names(ex.dir.path());
+    RunResult r = run_vorbix({"p", row.option}, ex.dir.path());
+    EXPECT_EQ(r.status, 1) << row.option;
+    EXPECT_EQ(r.out, row.out) << row.option;
+    EXPECT_EQ(r.err, row.err) << row.option;
+    if (row.result_is_folder) {
+      // The statistics file, which can be written, tells of the fault.
+      EXPECT_EQ(nlohmann::json::parse(read_file(ex.dir.file("s.json")))["verdict"], "fault");
+      before.push_back("s.json");
+    } else {
+      EXPECT_EQ(read_file(ex.dir.file("p.res.cnf")), "p cnf 12 1\n7 0\n") << row.option;
+    }
+    EXPECT_EQ(folder_names(ex.dir.path()), before) << row.option;  // no temporary file either
+  }
+}
+
+// A formula that the memory estimate lets through (it is a lower bound) but that the set-up
+// cannot hold under the address-space limit ends on the allocation failure: the message, status
+// 1, and the fault in the statistics.
+TEST(Cli, OutOfMemoryAfterTheEstimate) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit does not mix with the address sanitizer's shadow memory";
+#endif
+  auto limit = [] {
+    rlimit rl{256u << 20, 256u << 20};
+    setrlimit(RLIMIT_AS, &rl);
+  };
+  // About 140 bytes per variable by the estimate, some 200 in fact: 210 MiB against 300 MiB.
+  TempDir dir;
+  write_problem(dir, "r", "p cnf 1500000 1\n1 0\n", "1", "0");
+  RunResult r = run_vorbix({"r", "--stats=s.json"}, dir.path(), limit);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "vorbix: out of memory\n");
+  nlohmann::json stats = nlohmann::json::parse(read_file(dir.file("s.json")));
+  EXPECT_EQ(stats["verdict"], "fault");
+  EXPECT_EQ(stats["message"], "out of memory");
 }
 
 // The statistics of each way a run can end, against its report: the JSON parses, and its

@@ -25,7 +25,7 @@
 //   load(clauses, free, targets, n)   before solve(), once: a problem from memory (see load)
 //   load_files(root)                  before solve(), once: root.cnf, root.txt, root.clauses
 //   set_max_clauses(n)                before solve(): stop once the solution has n clauses (n <= 0: no limit)
-//   set_time_limit(secs)              before solve(): stop past secs s of the process's user CPU time (secs > 0; -1: none)
+//   set_time_limit(secs)              before solve(): stop past secs s of CPU time of the thread in solve(), from the call on (secs > 0; -1: none)
 //   set_engine(name)                  before solve(): one of engines(), "points" by default; another name throws
 //   engines()                         the names set_engine accepts
 //   solve()                           after a load, once: runs; true when every target was done
@@ -58,7 +58,8 @@ struct Stats {
   int targets_done = 0;            // targets proven redundant
   std::vector<int> unmatched_targets;  // target numbers that select no clause, in given order
   uint64_t solver_calls = 0;       // SAT solves of every solver
-  double cpu_time = 0;             // user CPU seconds of the set-up and the engine
+  double cpu_time = 0;             // CPU seconds of the set-up and the engine: the solving
+                                   // thread's, from the start of solve()
 };
 
 class Solver {
