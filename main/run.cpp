@@ -67,14 +67,16 @@ int run(vorbix::Solver& solver, const CommandLine& cl, RunEnd& end) {
   Record& vx = solver.impl().vx;
   check_memory((cl.root + ".cnf").c_str(), vx.num_vars, vx.all_clauses);
   // The outputs are checked before the work, so that a typo does not fail a finished run.
+  // The older result goes before its folder is tried: a folder that takes no new file refuses
+  // the removal too, so the older result is left alone either way.
   std::string res = cl.root + ".res.cnf";
-  AtomicFile::check_writable(res);
   if (!cl.stats_path.empty()) {
     end.stats_unwritable = true;
     AtomicFile::check_writable(cl.stats_path);
     end.stats_unwritable = false;
   }
   remove_old_result(res);
+  AtomicFile::check_writable(res);
 
   if (cl.progress_secs > 0) vx.progress.log_every(cl.progress_secs);
   bool finished;

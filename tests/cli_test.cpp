@@ -320,39 +320,25 @@ std::vector<std::string> folder_names(const std::string& path) {
   return names;
 }
 
-// An output that cannot be written is found before the solve: the run ends with the writer's
-// message and status 1, without a report, and leaves an older result and its folder as they were.
-TEST(Cli, OutputsCheckedBeforeTheSolve) {
+// A statistics file that cannot be written is found before the solve: the run ends with the
+// writer's message and status 1, without a report, and leaves an older result and its folder
+// as they were. (A result that is a folder is found as the run starts, see EnvironmentFaults.)
+TEST(Cli, StatisticsFileCheckedBeforeTheSolve) {
   struct Row {
-    std::string option;  // after the root p
-    bool result_is_folder;
-    std::string out, err;
+    std::string path;
+    std::string reason;
   };
-  const std::vector<Row> rows = {
-      {"--stats=no/such/s.json", false, "cannot open file no/such/s.json\n",
-       "cannot open no/such/s.json: No such file or directory\n"},
-      {"--stats=.", false, "cannot open file .\n", "cannot open .: Is a directory\n"},
-      {"--stats=s.json", true, "cannot open file p.res.cnf\n", "cannot open p.res.cnf: Is a directory\n"},
-  };
+  const std::vector<Row> rows = {{"no/such/s.json", "No such file or directory"}, {".", "Is a directory"}};
   for (const Row& row : rows) {
     Example ex;
-    if (row.result_is_folder)
-      std::filesystem::create_directory(ex.dir.file("p.res.cnf"));
-    else
-      ex.dir.write("p.res.cnf", "p cnf 12 1\n7 0\n");
+    ex.dir.write("p.res.cnf", "p cnf 12 1\n7 0\n");
     std::vector<std::string> before = folder_names(ex.dir.path());
-    RunResult r = run_vorbix({"p", row.option}, ex.dir.path());
-    EXPECT_EQ(r.status, 1) << row.option;
-    EXPECT_EQ(r.out, row.out) << row.option;
-    EXPECT_EQ(r.err, row.err) << row.option;
-    if (row.result_is_folder) {
-      // The statistics file, which can be written, tells of the fault.
-      EXPECT_EQ(nlohmann::json::parse(read_file(ex.dir.file("s.json")))["verdict"], "fault");
-      before.push_back("s.json");
-    } else {
-      EXPECT_EQ(read_file(ex.dir.file("p.res.cnf")), "p cnf 12 1\n7 0\n") << row.option;
-    }
-    EXPECT_EQ(folder_names(ex.dir.path()), before) << row.option;  // no temporary file either
+    RunResult r = run_vorbix({"p", "--stats=" + row.path}, ex.dir.path());
+    EXPECT_EQ(r.status, 1) << row.path;
+    EXPECT_EQ(r.out, "cannot open file " + row.path + "\n");
+    EXPECT_EQ(r.err, "cannot open " + row.path + ": " + row.reason + "\n");
+    EXPECT_EQ(read_file(ex.dir.file("p.res.cnf")), "p cnf 12 1\n7 0\n") << row.path;
+    EXPECT_EQ(folder_names(ex.dir.path()), before) << row.path;  // no temporary file either
   }
 }
 
@@ -465,15 +451,6 @@ TEST(Stats, SolverCallsAndUnmatchedTargets) {
   EXPECT_EQ(j["solver_calls"], 3 + 2);
   EXPECT_EQ(j["targets_total"], 1);
   EXPECT_EQ(j["unmatched_targets"], nlohmann::json::parse("[-4, 9, 1, 3]"));
-}
-
-// A statistics file that cannot be written is a fault of its own; the report stands.
-TEST(Stats, CannotWrite) {
-  Example ex;
-  RunResult r = run_vorbix({"p", "--stats=gone/s.json"}, ex.dir.path());
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("successful termination\ncannot open file gone/s.json\n"), std::string::npos) << r.out;
-  EXPECT_EQ(r.err, "cannot open gone/s.json: No such file or directory\n");
 }
 
 // --progress prints its lines whether or not standard error is a terminal; without it a run
