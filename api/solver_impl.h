@@ -1,5 +1,6 @@
 // The state behind a vorbix::Solver, for the library's own clients that need more than the
-// interface (the command line's memory check and progress display, say).
+// interface: the command line's memory check (the record's formula), progress lines, signal
+// stops (the record's stop request) and its process-wide CPU clock.
 #pragma once
 
 #include "engine/record.h"

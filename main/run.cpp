@@ -88,9 +88,9 @@ int run(vorbix::Solver& solver, const CommandLine& cl, RunEnd& end) {
   }
   end.engine_ran = true;
   end.finished = finished;
-  // Past its soft CPU limit the process gets SIGXCPU every CPU second: time to write.
-  if (vx.stopped == Record::Stopped::Request && vx.stop.cause() == SIGXCPU) extend_cpu_limit(10);
   vorbix::Stats st = solver.stats();
+  // Past its soft CPU limit the process gets SIGXCPU every CPU second: time to write.
+  if (st.stopped_by == "SIGXCPU") extend_cpu_limit(10);
   printf("#removable boundary points %d\n", st.removable_points);
   printf("#unremovable boundary points %d\n", st.unremovable_points);
   end.time_line = st.cpu_time;

@@ -286,7 +286,7 @@ TEST(Cli, TimeLimitStopsAndWrites) {
 // allocates anything for them, with the file, the count and the estimate; a formula that fits
 // runs under the same limit as without it.
 TEST(Cli, MemoryEstimate) {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef VORBIX_SANITIZED
   GTEST_SKIP() << "an address-space limit does not mix with the address sanitizer's shadow memory";
 #endif
   auto limit = [] {
@@ -346,7 +346,7 @@ TEST(Cli, StatisticsFileCheckedBeforeTheSolve) {
 // cannot hold under the address-space limit ends on the allocation failure: the message, status
 // 1, and the fault in the statistics.
 TEST(Cli, OutOfMemoryAfterTheEstimate) {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef VORBIX_SANITIZED
   GTEST_SKIP() << "an address-space limit does not mix with the address sanitizer's shadow memory";
 #endif
   auto limit = [] {
