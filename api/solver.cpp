@@ -4,6 +4,8 @@
 
 #include "api/solver_impl.h"
 #include "engine/frames.h"
+#include "engine/points.h"
+#include "engine/record.h"
 #include "engine/subspace.h"
 #include "io/io.h"
 #include "io/problem.h"
@@ -20,7 +22,7 @@ struct Engine {
   bool (*run)(Record& vx);  // true when every target was done
 };
 const Engine kEngines[] = {
-    {"points", [](Record& vx) { return vx.vorbix(); }},
+    {"points", run_points_engine},
     {"subspace", run_subspace_engine},
     {"frames", run_frames_engine},
 };
@@ -55,18 +57,18 @@ void Solver::load_files(const std::string& root) {
 
 void Solver::set_max_clauses(int n) {
   require(!impl_->solved, "limits are set before solve()");
-  impl_->vx.max_new_clauses = n;
+  impl_->vx.set_max_clauses(n);
 }
 
 void Solver::set_time_limit(double secs) {
   require(!impl_->solved, "limits are set before solve()");
   if (secs == -1) {
-    impl_->vx.time_limit = -1;
+    impl_->time_limit = -1;
     return;
   }
   float limit = (float)secs;
   if (!(limit > 0) || !std::isfinite(limit)) throw Error(1, "", strprintf("wrong time limit %g\n", secs));
-  impl_->vx.time_limit = limit;
+  impl_->time_limit = limit;
 }
 
 void Solver::set_engine(const std::string& name) {
@@ -90,17 +92,28 @@ bool Solver::solve() {
   require(!impl_->solved, "a solver is solved once");
   impl_->solved = true;
   Record& vx = impl_->vx;
-  double usr1, sys1, usr2, sys2;
-  get_runtime(usr1, sys1);
+  // The command line's figure is the process's user time, a library solve's its thread's time.
+  bool process = impl_->clock == Record::CpuClock::Process;
+  auto cpu_now = [process] {
+    double usr, sys;
+    if (!process) return thread_cpu_seconds();
+    get_runtime(usr, sys);
+    return usr;
+  };
+  double start = cpu_now();
+  vx.set_time_limit(impl_->time_limit, impl_->clock);
   try {
     timed(Phase::Setup, [&] { vx.init(); });
     impl_->engine_ran = true;
     impl_->finished = find_engine(impl_->engine)->run(vx);
   } catch (const Minisat::OutOfMemoryException&) {
+    impl_->cpu_time = cpu_now() - start;
     throw std::bad_alloc();
+  } catch (...) {
+    impl_->cpu_time = cpu_now() - start;
+    throw;
   }
-  get_runtime(usr2, sys2);
-  impl_->cpu_time = usr2 - usr1;
+  impl_->cpu_time = cpu_now() - start;
   return impl_->finished;
 }
 

@@ -3,11 +3,12 @@
 
 #include <cstdlib>
 
-#include "engine/subspace_cubes.h"
-#include "engine/subspace_cut.h"
 #include "core/fault.h"
 #include "core/phase_times.h"
+#include "engine/blocking_clause.h"
 #include "engine/record.h"
+#include "engine/subspace_cubes.h"
+#include "engine/subspace_cut.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ const size_t kMaxCuts = 32;
 class FramesEngine {
  public:
   explicit FramesEngine(Record& vx)
-      : vx_(vx), cubes_(vx), side_of_(vx.num_vars + 1, -1), cut_of_(vx.num_vars + 1, -1), taken_(vx.num_vars + 1, 0) {}
+      : vx_(vx), cubes_(vx), blocking_(vx), side_of_(vx.num_vars + 1, -1), cut_of_(vx.num_vars + 1, -1), taken_(vx.num_vars + 1, 0) {}
 
   bool run();
 
@@ -39,6 +40,8 @@ class FramesEngine {
 
   Record& vx_;
   RedundancyCubes cubes_;
+  BlockingClause blocking_;      // the points engine's blocking clauses
+  Clause free_part_;             // the free part of a point
   Cut whole_;                    // separating_cut's answer: Separated when no cut is needed
   std::vector<std::vector<int>> cuts_;  // nearest the targets first
   std::vector<int> side_of_;     // by variable: the first cut whose side holds it, -1 none
@@ -50,25 +53,8 @@ class FramesEngine {
 };
 
 bool FramesEngine::run() {
-  vx_.targets_total = (int)vx_.target_clauses.size();
   timed(Phase::Setup, [&] { find_cuts(); });
-  bool finished = true;
-  while (!vx_.target_clauses.empty()) {
-    if (vx_.stop.requested()) {
-      vx_.stopped = Record::Stopped::Request;
-      finished = false;
-      break;
-    }
-    Clause targ(vx_.target_clauses.back().begin(), vx_.target_clauses.back().end());
-    vx_.target_clauses.pop_back();
-    if (!prove(targ)) {
-      finished = false;
-      break;
-    }
-    vx_.targets_done++;
-  }
-  vx_.progress.erase();
-  return finished;
+  return vx_.prove_each_target([this](Lits targ) { return prove(targ); });
 }
 
 // The chain of cuts, each kept only when the search from the side of the cut before it (the
@@ -126,10 +112,7 @@ bool FramesEngine::close_side(const std::vector<int>& seeds, int index) {
 // Every solver call of the engine passes here: the time limit is checked before it, and the
 // answer of a solve that a stop request interrupted is never used.
 Answer FramesEngine::solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps) {
-  if (!vx_.check_time()) {
-    vx_.stopped = Record::Stopped::TimeLimit;
-    return Answer::Stopped;
-  }
+  if (!vx_.check_time()) return Answer::Stopped;
   bool sat = vx_.solve(slvr, assumps);
   if (vx_.stop.requested()) {
     vx_.stopped = Record::Stopped::Request;
@@ -221,7 +204,6 @@ void FramesEngine::exclude(Minisat::Solver* lslvr, const Clause& cube) {
 bool FramesEngine::prove(Lits targ) {
   Record& vx = vx_;
   Record::LocalSolver lslvr = vx.local_solver();
-  int targets_done = vx.targets_total - (int)vx.target_clauses.size() - 1;
   Minisat::vec<Mlit> neg_targ, assumps;
   add_negated_assumps(neg_targ, targ);
   Clause cube, new_cls;
@@ -234,7 +216,7 @@ bool FramesEngine::prove(Lits targ) {
     if (a == Answer::Sat) return true;
   }
   for (;;) {
-    vx.progress.tick(targets_done, vx.targets_total, vx.num_rem_pnts, vx.num_unrem_pnts, vx.num_new_clauses);
+    vx.progress.tick(vx.targets_done, vx.targets_total, vx.num_rem_pnts, vx.num_unrem_pnts, vx.num_new_clauses);
     Answer a = solve(lslvr.get(), neg_targ);
     if (a == Answer::Stopped) return false;
     if (a == Answer::Unsat) return true;  // every boundary point lies in a covered subspace
@@ -260,25 +242,16 @@ bool FramesEngine::prove(Lits targ) {
     }
     // The points engine's two cases on the point's free part.
     assumps.clear();
-    vx.free_part.clear();
-    for (int v : vx.free_list) vx.free_part.push_back(is_true(point[v - 1]) ? v : -v);
-    add_assumps(assumps, vx.free_part);
+    free_part_.clear();
+    for (int v : vx.free_list) free_part_.push_back(is_true(point[v - 1]) ? v : -v);
+    add_assumps(assumps, free_part_);
     a = solve(vx.glob_slvr, assumps);
     if (a == Answer::Stopped) return false;
     if (a == Answer::Unsat) {
       vx.num_rem_pnts++;
       new_cls.clear();
       vx.gen_impl_cls(new_cls, assumps);
-      timed(Phase::SolverCalls, [&] {
-        accept_new_clause(vx.glob_slvr, new_cls);
-        accept_new_clause(lslvr.get(), new_cls);
-      });
-      vx.new_clauses.push_back(new_cls);
-      vx.num_new_clauses++;
-      if (vx.max_new_clauses > 0 && vx.num_new_clauses >= vx.max_new_clauses) {
-        vx.stopped = Record::Stopped::SolutionSize;
-        return false;
-      }
+      if (!vx.add_solution_clause(new_cls, lslvr.get())) return false;
       if (new_cls.empty()) return true;
       continue;
     }
@@ -286,7 +259,7 @@ bool FramesEngine::prove(Lits targ) {
     // model to a model of the input clauses; the model shows more covered subspaces.
     vx.num_unrem_pnts++;
     new_cls.clear();
-    vx.blocking_clause(new_cls);
+    blocking_.make(new_cls);
     if (new_cls.empty()) return true;
     timed(Phase::SolverCalls, [&] { accept_new_clause(lslvr.get(), new_cls); });
     if (cubes_.difference_part(targ, point, vx.glob_slvr->model, cube) ||

@@ -8,16 +8,17 @@
 #include <memory>
 
 #include "core/phase_times.h"
+#include "engine/blocking_clause.h"
 #include "engine/record.h"
 
 namespace {
 
 enum class Answer { Sat, Unsat, Stopped };
 
-// The state of the engine for one run: the record, and scratch lists sized once.
+// The state of the engine for one run: the record, the cut, and scratch lists sized once.
 class SubspaceEngine {
  public:
-  explicit SubspaceEngine(Record& vx) : vx_(vx), cubes_(vx) {}
+  explicit SubspaceEngine(Record& vx) : vx_(vx), cubes_(vx), blocking_(vx) {}
 
   // The target loop: targets from the back of target_clauses, as the points engine takes them.
   bool run();
@@ -32,40 +33,22 @@ class SubspaceEngine {
   Record& vx_;
   RedundancyCubes cubes_;   // blocked and difference cubes
   Cut cut_;                 // separates every target from the free variables
+  Clause free_part_;        // the free part of a point
+  BlockingClause blocking_; // the points engine's blocking clauses
 };
 
 bool SubspaceEngine::run() {
-  vx_.targets_total = (int)vx_.target_clauses.size();
   // A cut larger than the free variables covers no more than their assignments do.
   cut_ = timed(Phase::Setup, [&] {
     return separating_cut(vx_.all_clauses, vx_.target_positions, vx_.quant_flags, vx_.num_vars, vx_.free_list.size());
   });
-  bool finished = true;
-  while (!vx_.target_clauses.empty()) {
-    if (vx_.stop.requested()) {
-      vx_.stopped = Record::Stopped::Request;
-      finished = false;
-      break;
-    }
-    Clause targ(vx_.target_clauses.back().begin(), vx_.target_clauses.back().end());
-    vx_.target_clauses.pop_back();
-    if (!prove(targ)) {
-      finished = false;
-      break;
-    }
-    vx_.targets_done++;
-  }
-  vx_.progress.erase();
-  return finished;
+  return vx_.prove_each_target([this](Lits targ) { return prove(targ); });
 }
 
 // Every solver call of the engine passes here: the time limit is checked before it, and the
 // answer of a solve that a stop request interrupted is never used.
 Answer SubspaceEngine::solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps) {
-  if (!vx_.check_time()) {
-    vx_.stopped = Record::Stopped::TimeLimit;
-    return Answer::Stopped;
-  }
+  if (!vx_.check_time()) return Answer::Stopped;
   bool sat = vx_.solve(slvr, assumps);
   if (vx_.stop.requested()) {
     vx_.stopped = Record::Stopped::Request;
@@ -77,7 +60,6 @@ Answer SubspaceEngine::solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& as
 bool SubspaceEngine::prove(Lits targ) {
   Record& vx = vx_;
   Record::LocalSolver lslvr = vx.local_solver();
-  int targets_done = vx.targets_total - (int)vx.target_clauses.size() - 1;
   Minisat::vec<Mlit> neg_targ, assumps;
   add_negated_assumps(neg_targ, targ);
   Clause cube, new_cls;
@@ -91,7 +73,7 @@ bool SubspaceEngine::prove(Lits targ) {
     if (a == Answer::Sat) return true;
   }
   for (;;) {
-    vx.progress.tick(targets_done, vx.targets_total, vx.num_rem_pnts, vx.num_unrem_pnts, vx.num_new_clauses);
+    vx.progress.tick(vx.targets_done, vx.targets_total, vx.num_rem_pnts, vx.num_unrem_pnts, vx.num_new_clauses);
     Answer a = solve(lslvr.get(), neg_targ);
     if (a == Answer::Stopped) return false;
     if (a == Answer::Unsat) return true;  // every boundary point lies in a covered subspace
@@ -110,32 +92,23 @@ bool SubspaceEngine::prove(Lits targ) {
     if (!covered) {
       // The points engine's two cases on the point's free part.
       assumps.clear();
-      vx.free_part.clear();
-      for (int v : vx.free_list) vx.free_part.push_back(is_true(point[v - 1]) ? v : -v);
-      add_assumps(assumps, vx.free_part);
+      free_part_.clear();
+      for (int v : vx.free_list) free_part_.push_back(is_true(point[v - 1]) ? v : -v);
+      add_assumps(assumps, free_part_);
       a = solve(vx.glob_slvr, assumps);
       if (a == Answer::Stopped) return false;
       if (a == Answer::Unsat) {
         vx.num_rem_pnts++;
         new_cls.clear();
         vx.gen_impl_cls(new_cls, assumps);
-        timed(Phase::SolverCalls, [&] {
-          accept_new_clause(vx.glob_slvr, new_cls);
-          accept_new_clause(lslvr.get(), new_cls);
-        });
-        vx.new_clauses.push_back(new_cls);
-        vx.num_new_clauses++;
-        if (vx.max_new_clauses > 0 && vx.num_new_clauses >= vx.max_new_clauses) {
-          vx.stopped = Record::Stopped::SolutionSize;
-          return false;
-        }
+        if (!vx.add_solution_clause(new_cls, lslvr.get())) return false;
         if (new_cls.empty()) return true;
         continue;
       }
       // Every assignment that contains the retained free literals extends the global
       // solver's model to a model of the input clauses.
       new_cls.clear();
-      vx.blocking_clause(new_cls);
+      blocking_.make(new_cls);
       vx.num_unrem_pnts++;
       if (new_cls.empty()) return true;
       timed(Phase::SolverCalls, [&] { accept_new_clause(lslvr.get(), new_cls); });

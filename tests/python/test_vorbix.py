@@ -135,16 +135,29 @@ class Faults(unittest.TestCase):
 
     def test_time_limit(self):
         clauses, free, targets = hard_problem()
-        r = vorbix.solve(clauses, free, targets, time_limit=time.process_time() + 0.5)
+        r = vorbix.solve(clauses, free, targets, time_limit=0.5)
         self.assertEqual(r.stats["verdict"], "not finished")
         self.assertEqual(r.stats["stopped_by"], "time limit")
+        self.assertGreaterEqual(r.stats["cpu_time"], 0.5)  # it stops once its own time is spent
+
+    def test_limit_counts_this_solve_only(self):
+        # Earlier work of the process, a solve among it, more than the later solve's limit.
+        clauses, free, targets = hard_problem()
+        first = vorbix.solve(clauses, free, targets, time_limit=0.6)
+        self.assertEqual(first.stats["stopped_by"], "time limit")
+        while time.process_time() < 1.5:
+            pass
+        r = vorbix.solve([[1, -2], [2, 3], [-1, 3]], free=[2, 3], targets=[0, 1], time_limit=0.5)
+        self.assertEqual(r.stats["verdict"], "finished")
+        self.assertGreater(r.stats["solver_calls"], 0)
+        self.assertLess(r.stats["cpu_time"], 0.5)
 
 
 class Concurrency(unittest.TestCase):
     def test_lock_released_while_solving(self):
         clauses, free, targets = hard_problem()
         done = []
-        t = threading.Thread(target=lambda: done.append(vorbix.solve(clauses, free, targets, time_limit=time.process_time() + 1.0)))
+        t = threading.Thread(target=lambda: done.append(vorbix.solve(clauses, free, targets, time_limit=1.0)))
         t.start()
         spins = 0
         while t.is_alive():
@@ -154,6 +167,26 @@ class Concurrency(unittest.TestCase):
         self.assertGreater(spins, 10000)
         self.assertEqual(done[0].stats["stopped_by"], "time limit")
 
+    def test_concurrent_solves_each_count_their_own_time(self):
+        # Each solve stops once its own thread has used its limit, whatever the other one used:
+        # the process has used both limits' CPU time by then.
+        clauses, free, targets = hard_problem()
+        start = time.process_time()
+        results = [None, None]
+
+        def run(i):
+            results[i] = vorbix.solve(clauses, free, targets, time_limit=1.0)
+
+        threads = [threading.Thread(target=run, args=(i,)) for i in range(2)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        for r in results:
+            self.assertEqual(r.stats["stopped_by"], "time limit")
+            self.assertGreaterEqual(r.stats["cpu_time"], 1.0)
+        self.assertGreaterEqual(time.process_time() - start, 2.0)
+
     def test_ctrl_c_returns_the_partial_result(self):
         child = r'''
 import signal, sys, time, vorbix
@@ -161,7 +194,7 @@ sys.path.insert(0, sys.argv[1])
 from test_vorbix import hard_problem
 clauses, free, targets = hard_problem()
 print("solving", flush=True)
-r = vorbix.solve(clauses, free, targets, time_limit=time.process_time() + 60)
+r = vorbix.solve(clauses, free, targets, time_limit=60)
 print(r.stats["verdict"], r.stats["stopped_by"], r.stats["solution_clauses"] == len(r.solution), flush=True)
 try:
     signal.raise_signal(signal.SIGINT)
