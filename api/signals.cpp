@@ -34,6 +34,15 @@ SignalStops::~SignalStops() {
   stop_target.store(nullptr);
 }
 
+HeldStops::HeldStops() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int sig : kSignals) sigaddset(&held, sig);
+  pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+HeldStops::~HeldStops() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
 const char* signal_name(int sig) {
   switch (sig) {
     case SIGINT: return "SIGINT";

@@ -19,6 +19,21 @@ class SignalStops {
   struct sigaction previous_[4];
 };
 
+// While a HeldStops lives, the four stopping signals are held back (blocked) in the calling
+// thread: one that comes meanwhile takes effect when it ends. Around the writing of a file
+// under a temporary name, so that a second signal ends the process only once the file is in
+// place, and leaves no temporary file behind.
+class HeldStops {
+ public:
+  HeldStops();
+  ~HeldStops();  // restores the signal mask, which delivers what came meanwhile
+  HeldStops(const HeldStops&) = delete;
+  HeldStops& operator=(const HeldStops&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
 // The name of a stopping signal ("SIGINT", ...), or "signal N" for any other.
 const char* signal_name(int sig);
 

@@ -6,6 +6,9 @@
 #include "api/solver_impl.h"
 #include "engine/auto_engine.h"
 #include "engine/bdd_engine.h"
+#include "engine/frames.h"
+#include "engine/points.h"
+#include "engine/record.h"
 #include "engine/subspace.h"
 #include "io/io.h"
 #include "io/problem.h"
@@ -22,8 +25,9 @@ struct Engine {
   bool (*run)(Solver::Impl& s);  // true when every target was done
 };
 const Engine kEngines[] = {
-    {"points", [](Solver::Impl& s) { return s.vx.vorbix(); }},
+    {"points", [](Solver::Impl& s) { return run_points_engine(s.vx); }},
     {"subspace", [](Solver::Impl& s) { return run_subspace_engine(s.vx); }},
+    {"frames", [](Solver::Impl& s) { return run_frames_engine(s.vx); }},
     {"bdd", [](Solver::Impl& s) { return run_bdd_engine(s.vx, {s.bdd_node_limit}); }},
     {"auto", [](Solver::Impl& s) { return run_auto_engine(s.vx, {s.bdd_node_limit}); }},
 };
@@ -60,18 +64,18 @@ void Solver::load_files(const std::string& root) {
 
 void Solver::set_max_clauses(int n) {
   require(!impl_->solved, "limits are set before solve()");
-  impl_->vx.max_new_clauses = n;
+  impl_->vx.set_max_clauses(n);
 }
 
 void Solver::set_time_limit(double secs) {
   require(!impl_->solved, "limits are set before solve()");
   if (secs == -1) {
-    impl_->vx.time_limit = -1;
+    impl_->time_limit = -1;
     return;
   }
   float limit = (float)secs;
   if (!(limit > 0) || !std::isfinite(limit)) throw Error(1, "", strprintf("wrong time limit %g\n", secs));
-  impl_->vx.time_limit = limit;
+  impl_->time_limit = limit;
 }
 
 void Solver::set_engine(const std::string& name) {
@@ -102,17 +106,28 @@ bool Solver::solve() {
   require(!impl_->solved, "a solver is solved once");
   impl_->solved = true;
   Record& vx = impl_->vx;
-  double usr1, sys1, usr2, sys2;
-  get_runtime(usr1, sys1);
+  // The command line's figure is the process's user time, a library solve's its thread's time.
+  bool process = impl_->clock == Record::CpuClock::Process;
+  auto cpu_now = [process] {
+    double usr, sys;
+    if (!process) return thread_cpu_seconds();
+    get_runtime(usr, sys);
+    return usr;
+  };
+  double start = cpu_now();
+  vx.set_time_limit(impl_->time_limit, impl_->clock);
   try {
     timed(Phase::Setup, [&] { vx.init(); });
     impl_->engine_ran = true;
     impl_->finished = find_engine(impl_->engine)->run(*impl_);
   } catch (const Minisat::OutOfMemoryException&) {
+    impl_->cpu_time = cpu_now() - start;
     throw std::bad_alloc();
+  } catch (...) {
+    impl_->cpu_time = cpu_now() - start;
+    throw;
   }
-  get_runtime(usr2, sys2);
-  impl_->cpu_time = usr2 - usr1;
+  impl_->cpu_time = cpu_now() - start;
   return impl_->finished;
 }
 

@@ -1,5 +1,6 @@
 // The state behind a vorbix::Solver, for the library's own clients that need more than the
-// interface (the command line's memory check and progress display, say).
+// interface: the command line's memory check (the record's formula), progress lines, signal
+// stops (the record's stop request) and its process-wide CPU clock.
 #pragma once
 
 #include "engine/bdd_engine.h"
@@ -14,5 +15,9 @@ struct vorbix::Solver::Impl {
   bool solved = false;            // solve() was called
   bool engine_ran = false;        // the set-up succeeded and the engine's loop was entered
   bool finished = false;          // the engine's result
-  double cpu_time = 0;            // user CPU seconds of the set-up and the engine
+  float time_limit = -1;          // set_time_limit's seconds; -1: none
+  // What the time limit and cpu_time count: the solving thread's CPU time from the start of
+  // solve(), or (the command line's) the process's user CPU time.
+  Record::CpuClock clock = Record::CpuClock::Thread;
+  double cpu_time = 0;            // CPU seconds of the set-up and the engine, by clock
 };

@@ -124,6 +124,7 @@ class ClauseListExcept {
 };
 
 typedef Minisat::Lit Mlit;
+typedef Minisat::vec<Minisat::lbool> Model;  // a solver's model: entry v-1 is variable v's value
 
 // The solver's "true"; a model entry that is anything else reads as false.
 inline const Minisat::lbool Mtrue = Minisat::lbool((uint8_t)0);  // l_True

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "vorbix/vorbix.hpp"
+#include "vorbix/error.hpp"
 
-// The library's exception (see vorbix/vorbix.hpp): a status, the standard-output and the
+// The library's exception (see vorbix/error.hpp): a status, the standard-output and the
 // standard-error texts, and what() for a statistics file.
 using Fault = vorbix::Error;
 

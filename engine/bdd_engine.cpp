@@ -10,24 +10,18 @@ namespace {
 
 const int64_t kSoftNodes = 1 << 22;
 
-double process_user_seconds() {
-  double usr, sys;
-  get_runtime(usr, sys);
-  return usr;
-}
-
 // The state of one attempt: the record, its settings, and why it stopped.
 class BddEngine {
  public:
   BddEngine(Record& vx, const BddSettings& s) : vx_(vx), settings_(s) {
-    if (s.cpu_slice > 0) slice_end_ = process_user_seconds() + s.cpu_slice;
+    if (s.cpu_slice > 0) slice_end_ = vx.cpu_used() + s.cpu_slice;
   }
   BddOutcome run();
 
  private:
   bool must_stop() {
     if (vx_.stop.requested() || !vx_.check_time()) return true;
-    return slice_end_ > 0 && process_user_seconds() > slice_end_;
+    return slice_end_ > 0 && vx_.cpu_used() > slice_end_;
   }
   std::vector<Clause> solution_cubes();
   BddOutcome stopped(BddAbort a);
@@ -100,13 +94,8 @@ void BddEngine::accept(const std::vector<Clause>& cubes) {
   for (const Clause& cube : cubes) {
     cls.clear();
     for (int l : cube) cls.push_back(-l);
-    vx_.new_clauses.push_back(cls);
-    vx_.num_new_clauses++;
     vx_.num_rem_pnts++;
-    if (vx_.max_new_clauses > 0 && vx_.num_new_clauses >= vx_.max_new_clauses) {
-      vx_.stopped = Record::Stopped::SolutionSize;
-      return;
-    }
+    if (!vx_.append_solution_clause(cls)) return;
   }
 }
 

@@ -1,33 +1,37 @@
-// The implied clause of a removable point and the quantified-literal extension.
+// The points engine's quantified-literal extension of a blocking clause, and its fault dump.
 #include "core/fault.h"
+#include "engine/points.h"
 #include "engine/record.h"
 
-// Reads the implied clause off glob_slvr's final conflict: the complement of every
-// assumption that the refutation used, in assumption order.
-void Record::gen_impl_cls(Clause& impl_cls, Minisat::vec<Mlit>& assumps) {
-  confl_set.load(*glob_slvr);
-  for (int i = 0; i < assumps.size(); i++) {
-    Mlit c = ~assumps[i];
-    if (confl_set.has(c)) impl_cls.push_back(mlit_to_lit(glob_slvr, c));
-  }
-  confl_set.clear();
-}
-
-// Appends to the blocking clause the first literal of the target clause that belongs to a
-// quantified variable and is true in glob_slvr's model. There always is one while the
-// engine works correctly; otherwise a Fault carries a dump of what it had.
-void Record::add_sat_xlit(Clause& blk_cls, Lits targ) {
+void PointsEngine::add_sat_xlit(Clause& blk_cls, Lits targ) {
+  const Minisat::Solver& glob = *rec_.glob_slvr;
   for (int c : targ) {
     int v = c < 0 ? -c : c;
-    if (quant_flags[v - 1] == 0) continue;
-    int model_lit = is_true(glob_slvr->model[v - 1]) ? v : -v;
+    if (rec_.quant_flags[v - 1] == 0) continue;
+    int model_lit = is_true(glob.model[v - 1]) ? v : -v;
     if (c == model_lit) {
       blk_cls.push_back(c);
       return;
     }
   }
   Clause A;
-  form_sat_assgn(A, glob_slvr);
-  throw Fault(1, strprintf("%s, line %d\n", "p2rove_red", 38) + symb_cube_text(blk_cls, true) + symb_cube_text(targ, true) +
-                     symb_cube_text(A, true));
+  for (int v = 1; v <= rec_.num_vars; v++) A.push_back(is_true(glob.model[v - 1]) ? v : -v);
+  const std::vector<char>& q = rec_.quant_flags;
+  throw Fault(1, strprintf("%s, line %d\n", "p2rove_red", 38) + symbolic_text(blk_cls, q, true) +
+                     symbolic_text(targ, q, true) + symbolic_text(A, q, true));
+}
+
+std::string symbolic_text(Lits lits, const std::vector<char>& quant_flags, bool line_end) {
+  std::string text;
+  for (size_t i = 0; i < lits.size(); i++) {
+    int l = lits[i];
+    int v = l < 0 ? -l : l;
+    if (i > 0) text += ' ';
+    if (l < 0) text += '~';
+    // A variable the record does not know is shown as '?' rather than read out of range.
+    text += (v < 1 || (size_t)v > quant_flags.size()) ? '?' : quant_flags[v - 1] ? 'x' : 'y';
+    text += std::to_string(v);
+  }
+  if (line_end) text += '\n';
+  return text;
 }

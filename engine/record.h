@@ -1,104 +1,146 @@
-// The problem record: the one object that holds the whole state of a run.
+// The record of one solve, which every engine works on: the problem as the engines read it,
+// the global solver, the solution, the limits and the counters, and the steps that all
+// engines share (a target's local solver, a solver call, the time check, a solution clause).
+// An engine keeps its own state in a type of its own (engine/points.h, engine/subspace.cpp).
+//
+// The order of calls of a run:
+//   Record rec;
+//   rec.read_input("dir/name");            // or rec.load(problem)
+//   rec.set_max_clauses(n); rec.set_time_limit(secs, clock);  // optional
+//   rec.init();                            // the problem's lists and the global solver
+//   bool finished = run_points_engine(rec);  // or another engine of api/solver.cpp's table
+//   ... rec.new_clauses, the counters, rec.stopped
 #pragma once
 
 #include <chrono>
 #include <memory>
 
 #include "bridge/bridge.h"
-#include "engine/progress.h"
-#include "engine/retained.h"
-#include "engine/stop.h"
-#include "io/problem.h"
 #include "core/clauses.h"
 #include "core/targets.h"
+#include "engine/progress.h"
+#include "engine/stop.h"
+#include "io/problem.h"
 
 class Record {
  public:
-  ClauseList all_clauses;      // every stored input clause; position = clause index
-  Clause free_vars;     // numbers of root.txt
-  Clause target_inds;   // numbers of root.clauses
-  ClauseList new_clauses;      // the solution, in order of derivation
-  ClauseList target_clauses;   // targets not yet taken up, in file order (a stack)
-  std::vector<int> target_positions;  // the clause indices of the targets, ascending
-  ClauseListExcept other_clauses;  // all non-target clauses, in file order: a view of all_clauses
-  std::vector<char> quant_flags;  // entry v-1: 0 free, 1 quantified
-  int num_vars = 0;
-  Minisat::Solver* glob_slvr = nullptr;
-  ClauseList neg_occs;         // entry v-1: indices of the clauses that contain -v
-  ClauseList pos_occs;         // entry v-1: indices of the clauses that contain v
-  float time_limit = -1;
-  int num_rem_pnts = 0;
-  int num_unrem_pnts = 0;
-  int max_new_clauses = -1;
-  int num_new_clauses = 0;
-
-  // How a run ended and what it cost, for the statistics.
-  enum class Stopped { No, SolutionSize, TimeLimit, Request, NodeLimit };
-  Stopped stopped = Stopped::No;  // why vorbix() returned false; Request: see stop.cause()
-  StopRequest stop;               // set by a signal handler or another thread; see engine/stop.h
-  uint64_t solver_calls = 0;      // solves of every solver, interrupted ones included
-  int targets_done = 0;           // targets proven redundant
-  std::vector<TargetSelection::Unmatched> unmatched_targets;  // numbers of root.clauses init ignored
-
   Record() = default;
   Record(const Record&) = delete;
   Record& operator=(const Record&) = delete;
   ~Record() { delete glob_slvr; }
 
-  // Loading and set-up: read_input (root.cnf, root.txt, root.clauses) or load, once, then init.
+  // Set-up: read_input (root.cnf, root.txt, root.clauses) or load, once; the limits; then init.
   void read_input(const char* root);
   void load(Problem p);  // takes the formula, free variables and target numbers of p
+  enum class CpuClock {
+    Process,  // the process's user CPU time since it started (the command line's limit)
+    Thread    // the CPU time of the thread that calls init, from that call on
+  };
+  void set_max_clauses(int n) { max_new_clauses_ = n; }  // n <= 0: no limit
+  void set_time_limit(float secs, CpuClock clock);       // secs -1: no limit
   void init();
 
-  // Target loop and redundancy proof.
-  bool vorbix();
-  bool prove_red(Lits targ);
-  // A new local solver for the proof of one target (taken off target_clauses already), owned
-  // by the caller and released when it goes.
+  // The problem, fixed by init; the engines read it and never change it.
+  int num_vars = 0;
+  ClauseList all_clauses;              // every stored input clause; position = clause index
+  std::vector<char> quant_flags;       // entry v-1: 0 free, 1 quantified
+  std::vector<int> free_list;          // the free variables, ascending
+  ClauseList neg_occs;                 // entry v-1: indices of the clauses that contain -v
+  ClauseList pos_occs;                 // entry v-1: indices of the clauses that contain v
+  std::vector<int> target_positions;   // the clause indices of the targets, ascending
+  ClauseListExcept other_clauses;      // all non-target clauses, in file order: a view of all_clauses
+  std::vector<TargetSelection::Unmatched> unmatched_targets;  // numbers of root.clauses that select nothing
+  int targets_total = 0;               // targets selected
+
+  // The targets not yet taken up, in file order: an engine takes them from the back.
+  ClauseList target_clauses;
+  int targets_done = 0;                // targets proven redundant
+
+  // The whole input formula and the solution so far; owned by the record.
+  Minisat::Solver* glob_slvr = nullptr;
+
+  // The solution, in order of derivation, and the counters of the report.
+  ClauseList new_clauses;
+  int num_new_clauses = 0;             // new_clauses.size()
+  int num_rem_pnts = 0;                // removable boundary points met
+  int num_unrem_pnts = 0;              // unremovable boundary points met
+  uint64_t solver_calls = 0;           // solves of every solver, interrupted ones included
+
+  // How the run ended. Request: see stop.cause().
+  enum class Stopped { No, SolutionSize, TimeLimit, Request, NodeLimit };
+  Stopped stopped = Stopped::No;
+  StopRequest stop;                    // set by a signal handler or another thread; see engine/stop.h
+  Progress progress;                   // the status line on a terminal, or log lines
+
+  // The engines' shared steps.
+  // Takes the targets from the back of target_clauses one by one and calls prove(target) on
+  // each, until all are done (true) or prove returns false or a stop is requested (false).
+  template <typename Prove>
+  bool prove_each_target(Prove prove);
+  // A new local solver for the proof of one target (taken off target_clauses already): the
+  // remaining targets, the other clauses and the solution so far. Owned by the caller.
   struct ReleaseSolver {
     void operator()(Minisat::Solver* s) const;
   };
   typedef std::unique_ptr<Minisat::Solver, ReleaseSolver> LocalSolver;
   LocalSolver local_solver();
+  // False, with stopped set, once the time limit is reached; checked before a solver call.
   bool check_time();
+  // Solves slvr under assumps, unless a stop was requested; a request meanwhile interrupts the
+  // solve. The answer means nothing once stop.requested() is true, which the caller asks first.
   bool solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps);
+  // After glob_slvr refuted the assumptions: appends to impl_cls the complement of every
+  // assumption that the refutation used, in assumption order.
+  void gen_impl_cls(Clause& impl_cls, const Minisat::vec<Mlit>& assumps);
+  // Adds a clause to the solution, the global solver and local; false, with stopped set, when
+  // the solution has reached its size limit.
+  bool add_solution_clause(Lits cls, Minisat::Solver* local);
+  // Adds a clause to the solution only (for an engine without solvers); false, with stopped
+  // set, when the solution has reached its size limit.
+  bool append_solution_clause(Lits cls);
+  // The time limit in seconds (-1: none) and the CPU seconds that count against it so far.
+  float time_limit() const { return time_limit_; }
+  double cpu_used() const;
 
-  // Removable boundary points and implied clauses.
-  bool removable_bnd_pnt(Minisat::vec<Mlit>& assumps, Minisat::Solver* lslvr);
-  void gen_impl_cls(Clause& impl_cls, Minisat::vec<Mlit>& assumps);
-
-  // Blocking clauses.
-  void form_sat_assgn(Clause& assgn, Minisat::Solver* slvr);
-  typedef Minisat::vec<Minisat::lbool> Model;  // a solver's model: entry v-1 is variable v's value
-  bool mandatory(const Model& model, int lit, const RetainedLits& reduced, int cls_ind);
-  void reduce_y_assgns(RetainedLits& reduced, const Model& model);
-  void form_blocking_clause(Clause& blk_cls, const RetainedLits& reduced);
-  void blocking_clause(Clause& blk_cls);
-
-  // Quantified-literal extension.
-  void add_sat_xlit(Clause& blk_cls, Lits targ);
-
-  // Literal printers: y for a free variable, x for a quantified one, ~ for a negation.
-  std::string symb_cube_text(Lits lits, bool line_end) const;
-  void print_symb_cube1(FILE* fp, Lits lits, bool line_end);
-  void print_symb_cube(Lits lits, bool line_end);
-
-  void print_stat();
-
-  // Scratch state of the engine, kept between calls so that hot loops allocate nothing.
-  std::vector<int> free_list;   // the free variables, ascending; filled by init
-  ConflictSet confl_set;        // membership test over glob_slvr's final conflict
-  Progress progress;            // the status line on a terminal
-  int targets_total = 0;        // targets at the start of the loop, for the status line
-  Clause free_part;             // the free part of a boundary point
-  std::vector<int> witness;     // by literal (2v, 2v+1 for -v): see reduce_y_assgns; -1 none yet
-  RetainedLits retained;        // the free literals a blocking clause keeps
-  struct {                      // check_time needs no reading before until under this limit
-    float limit = -1;
+ private:
+  Clause free_vars_;                   // numbers of root.txt, until init
+  Clause target_inds_;                 // numbers of root.clauses, until init
+  int max_new_clauses_ = -1;
+  float time_limit_ = -1;
+  CpuClock clock_ = CpuClock::Process;
+  double clock_start_ = 0;             // the thread's CPU time at init (CpuClock::Thread)
+  struct {                             // check_time needs no reading before until
+    bool armed = false;
     std::chrono::steady_clock::time_point until;
-  } time_check;
+  } time_check_;
+  ConflictSet confl_set_;              // scratch of gen_impl_cls
 };
+
+template <typename Prove>
+bool Record::prove_each_target(Prove prove) {
+  bool finished = true;
+  while (!target_clauses.empty()) {
+    // A request between two proofs stops before the next local solver is built.
+    if (stop.requested()) {
+      stopped = Stopped::Request;
+      finished = false;
+      break;
+    }
+    Clause targ(target_clauses.back().begin(), target_clauses.back().end());
+    target_clauses.pop_back();
+    if (!prove(Lits(targ))) {
+      finished = false;
+      break;
+    }
+    targets_done++;
+  }
+  progress.erase();
+  return finished;
+}
 
 // Fills the occurrence lists, which on entry hold one (empty) list per variable.
 void initialize_cube_vects(const ClauseList& clauses, ClauseList& neg_occs, ClauseList& pos_occs);
+// The process's user and system CPU time so far, in seconds.
 void get_runtime(double& usr_time, double& sys_time);
+// The calling thread's CPU time so far, in seconds.
+double thread_cpu_seconds();

@@ -1,5 +1,5 @@
-// The problem record's loading and set-up: from a problem to the record's clause lists,
-// occurrence lists and global solver; and the report of its two counters.
+// The record's loading and set-up: from a problem to the record's clause lists, occurrence
+// lists and global solver.
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -15,18 +15,13 @@ void get_runtime(double& usr_time, double& sys_time) {
   sys_time = (double)ru.ru_stime.tv_sec + (double)ru.ru_stime.tv_usec / 1000000;
 }
 
-void Record::print_stat() {
-  printf("#removable boundary points %d\n", num_rem_pnts);
-  printf("#unremovable boundary points %d\n", num_unrem_pnts);
-}
-
 void Record::read_input(const char* root) { load(read_problem(root)); }
 
 void Record::load(Problem p) {
   num_vars = p.num_vars;
   all_clauses = std::move(p.clauses);
-  free_vars = std::move(p.free_vars);
-  target_inds = std::move(p.targets);
+  free_vars_ = std::move(p.free_vars);
+  target_inds_ = std::move(p.targets);
 }
 
 namespace {
@@ -68,15 +63,15 @@ void initialize_cube_vects(const ClauseList& clauses, ClauseList& neg_occs, Clau
 }
 
 void Record::init() {
+  if (clock_ == CpuClock::Thread) clock_start_ = thread_cpu_seconds();
   quant_flags.assign(num_vars > 0 ? num_vars : 0, 1);
-  for (int v : free_vars) quant_flags[v - 1] = 0;
+  for (int v : free_vars_) quant_flags[v - 1] = 0;
   for (size_t v = 1; v <= quant_flags.size(); v++)
     if (quant_flags[v - 1] == 0) free_list.push_back((int)v);
-  retained.reset(quant_flags);
 
   // Which stored clauses are targets; a number that matches no clause has no effect and a
   // repeated one counts once. The other clauses are a view of all_clauses, not a copy.
-  TargetSelection sel = select_targets(target_inds, all_clauses.size());
+  TargetSelection sel = select_targets(target_inds_, all_clauses.size());
   target_positions = std::move(sel.positions);
   unmatched_targets = std::move(sel.unmatched);
   targets_total = (int)target_positions.size();

@@ -10,10 +10,14 @@ namespace {
 class Network {
  public:
   explicit Network(int nodes) : nodes_(nodes) {}
-  void arc(int from, int to, int cap) {
+  // Adds an arc and its reverse; returns the arc's index.
+  int arc(int from, int to, int cap) {
     from_.push_back(from), to_.push_back(to), cap_.push_back(cap);
     from_.push_back(to), to_.push_back(from), cap_.push_back(0);
+    return (int)from_.size() - 2;
   }
+  // Gives arc a unbounded capacity, whatever flows through it.
+  void open(int a) { cap_[a] = INT_MAX; }
   void finish() {
     first_.assign(nodes_ + 1, 0);
     for (int f : from_) first_[f + 1]++;
@@ -50,49 +54,90 @@ class Network {
   std::vector<int> from_, to_, cap_, first_, order_;
 };
 
-}  // namespace
+// The network of the cut search. Variable v has the nodes 2(v-1) (in) and 2(v-1)+1 (out),
+// joined by an arc of capacity 1 unless v is a target's or a free variable; clause k is node
+// 2n+k, joined to its variables both ways. A set of variables whose unit arcs the minimum cut
+// crosses separates the source (every target's variable) from the sink (every free variable).
+// Each variable also has an arc from the source, closed (capacity 0) until the variable joins
+// the source side, which moves the next cut past it.
+class CutSearch {
+ public:
+  CutSearch(const ClauseList& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags, int num_vars)
+      : n_(num_vars > 0 ? num_vars : 0), source_(2 * n_ + (int)clauses.size()), sink_(source_ + 1), net_(sink_ + 1) {
+    std::vector<char> in_target(n_ + 1, 0);
+    for (int k : targets)
+      for (int l : clauses[k]) {
+        if (quant_flags[std::abs(l) - 1] == 0) touches_free_ = true;
+        in_target[std::abs(l)] = 1;
+      }
+    through_.assign(n_ + 1, -1);
+    opener_.assign(n_ + 1, -1);
+    for (int v = 1; v <= n_; v++) {
+      bool free = quant_flags[v - 1] == 0;
+      through_[v] = net_.arc(2 * (v - 1), 2 * (v - 1) + 1, in_target[v] || free ? INT_MAX : 1);
+      opener_[v] = net_.arc(source_, 2 * (v - 1), in_target[v] ? INT_MAX : 0);
+      if (free) net_.arc(2 * (v - 1) + 1, sink_, INT_MAX);
+    }
+    for (int k = 0; k < (int)clauses.size(); k++)
+      for (int l : clauses[k]) {
+        net_.arc(2 * (std::abs(l) - 1) + 1, 2 * n_ + k, INT_MAX);
+        net_.arc(2 * n_ + k, 2 * (std::abs(l) - 1), INT_MAX);
+      }
+    net_.finish();
+  }
 
-// Variable v has the nodes 2(v-1) (in) and 2(v-1)+1 (out), joined by an arc of capacity 1
-// unless v is a target's or a free variable; clause k is node 2n+k, joined to its variables
-// both ways. A set of variables whose unit arcs the minimum cut crosses separates the source
-// (every target's variable) from the sink (every free variable).
-Cut separating_cut(const ClauseList& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags,
-                   int num_vars, size_t max_size) {
-  Cut cut;
-  int n = num_vars > 0 ? num_vars : 0, m = (int)clauses.size();
-  int source = 2 * n + m, sink = source + 1;
-  Network net(sink + 1);
-  std::vector<char> in_target(n + 1, 0);
-  for (int k : targets)
-    for (int l : clauses[k]) {
-      if (quant_flags[std::abs(l) - 1] == 0) return cut;
-      in_target[std::abs(l)] = 1;
+  // The cut nearest the source side, of at most max_size variables beyond the flow so far.
+  Cut next(size_t max_size) {
+    Cut cut;
+    if (touches_free_) return cut;
+    for (;;) {
+      int b = net_.augment(source_, sink_);
+      if (b == 0) break;
+      flow_ += (size_t)b;
+      if (b == INT_MAX || flow_ > max_size) return cut;
     }
-  for (int v = 1; v <= n; v++) {
-    bool free = quant_flags[v - 1] == 0;
-    net.arc(2 * (v - 1), 2 * (v - 1) + 1, in_target[v] || free ? INT_MAX : 1);
-    if (in_target[v]) net.arc(source, 2 * (v - 1), INT_MAX);
-    if (free) net.arc(2 * (v - 1) + 1, sink, INT_MAX);
-  }
-  for (int k = 0; k < m; k++)
-    for (int l : clauses[k]) {
-      net.arc(2 * (std::abs(l) - 1) + 1, 2 * n + k, INT_MAX);
-      net.arc(2 * n + k, 2 * (std::abs(l) - 1), INT_MAX);
+    if (flow_ == 0) {
+      cut.kind = Cut::Kind::Separated;
+      return cut;
     }
-  net.finish();
-  size_t flow = 0;
-  for (;;) {
-    int b = net.augment(source, sink);
-    if (b == 0) break;
-    flow += (size_t)b;
-    if (b == INT_MAX || flow > max_size) return cut;
-  }
-  if (flow == 0) {
-    cut.kind = Cut::Kind::Separated;
+    for (int v = 1; v <= n_; v++)
+      if (net_.reached[2 * (v - 1)] && !net_.reached[2 * (v - 1) + 1]) cut.vars.push_back(v);
+    cut.kind = cut.vars.empty() ? Cut::Kind::None : Cut::Kind::Found;
     return cut;
   }
-  for (int v = 1; v <= n; v++)
-    if (net.reached[2 * (v - 1)] && !net.reached[2 * (v - 1) + 1]) cut.vars.push_back(v);
-  cut.kind = Cut::Kind::Found;
-  return cut;
+
+  // Puts the cut's variables on the source side, so that the next cut lies beyond them.
+  void pass(const Cut& cut) {
+    for (int v : cut.vars) {
+      net_.open(through_[v]);
+      net_.open(opener_[v]);
+    }
+  }
+
+ private:
+  int n_, source_, sink_;
+  Network net_;
+  std::vector<int> through_, opener_;  // by variable: its in-out arc and its arc from the source
+  bool touches_free_ = false;          // a target holds a free variable
+  size_t flow_ = 0;
+};
+
+}  // namespace
+
+Cut separating_cut(const ClauseList& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags,
+                   int num_vars, size_t max_size) {
+  return CutSearch(clauses, targets, quant_flags, num_vars).next(max_size);
+}
+
+std::vector<Cut> cut_chain(const ClauseList& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags,
+                           int num_vars, size_t max_size, size_t max_cuts) {
+  CutSearch search(clauses, targets, quant_flags, num_vars);
+  std::vector<Cut> chain;
+  while (chain.size() < max_cuts) {
+    Cut cut = search.next(max_size);
+    if (cut.kind != Cut::Kind::Found) break;
+    search.pass(cut);
+    chain.push_back(std::move(cut));
+  }
+  return chain;
 }

@@ -65,3 +65,9 @@ void AtomicFile::commit() {
     open_failed(path_.c_str(), rename_err);
   }
 }
+
+void AtomicFile::check_writable(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) open_failed(path.c_str(), EISDIR);
+  AtomicFile probe(path);  // its destructor removes the temporary file
+}

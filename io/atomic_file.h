@@ -23,6 +23,10 @@ class AtomicFile {
   FILE* stream() const { return fp_; }  // buffered, for the text; its errors are sticky
   void commit();                        // once; the stream is closed afterwards
 
+  // Throws the fault of the constructor or of commit's rename when a file for path could not
+  // be put in place now: its folder admits no new file, or path is a folder. Leaves nothing.
+  static void check_writable(const std::string& path);
+
  private:
   std::string path_, temp_;
   FILE* fp_ = nullptr;

@@ -132,7 +132,7 @@ void print_usage() {
   printf("'t'val   - sets the time limit (in seconds)\n");
   printf("--stats=FILE        - write the statistics of the run to FILE (a JSON object)\n");
   printf("--progress=SECONDS  - print a progress line on standard error every SECONDS of CPU time\n");
-  printf("--engine=NAME       - the engine: points (the default), subspace, bdd or auto\n");
+  printf("--engine=NAME       - the engine: points (the default), subspace, frames, bdd or auto\n");
   printf("--bdd-nodes=N       - the engines bdd and auto use at most N BDD nodes (default 100000000)\n");
   printf("vorbix -h | --help     - print this text\n");
   printf("vorbix -V | --version  - print the version\n");

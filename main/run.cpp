@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "io/atomic_file.h"
 #include "io/io.h"
 #include "core/fault.h"
 #include "main/memory_check.h"
@@ -29,6 +30,7 @@ namespace {
 struct RunEnd {
   bool inputs_read = false;         // the three files were read
   bool engine_ran = false;          // the engine's loop was entered
+  bool stats_unwritable = false;    // the statistics file failed its check before the solve
   std::optional<double> time_line;  // the figure of the "total time is" line
   std::optional<bool> finished;     // the engine's result
   std::optional<std::string> fault; // the message of the fault that ended the run
@@ -57,14 +59,25 @@ int run(vorbix::Solver& solver, const CommandLine& cl, RunEnd& end) {
   solver.set_engine(cl.engine);
   solver.set_max_clauses(cl.max_new_clauses);
   if (cl.bdd_nodes > 0) solver.set_bdd_node_limit(cl.bdd_nodes);
+  // The command line's limit and time line count the process's CPU time.
+  solver.impl().clock = Record::CpuClock::Process;
   if (cl.time_limit > 0) {
     solver.set_time_limit(cl.time_limit);
     set_process_limit(cl.time_limit);
   }
   Record& vx = solver.impl().vx;
   check_memory((cl.root + ".cnf").c_str(), vx.num_vars, vx.all_clauses);
+  // The outputs are checked before the work, so that a typo does not fail a finished run.
+  // The older result goes before its folder is tried: a folder that takes no new file refuses
+  // the removal too, so the older result is left alone either way.
   std::string res = cl.root + ".res.cnf";
+  if (!cl.stats_path.empty()) {
+    end.stats_unwritable = true;
+    AtomicFile::check_writable(cl.stats_path);
+    end.stats_unwritable = false;
+  }
   remove_old_result(res);
+  AtomicFile::check_writable(res);
 
   if (cl.progress_secs > 0) vx.progress.log_every(cl.progress_secs);
   bool finished;
@@ -76,13 +89,18 @@ int run(vorbix::Solver& solver, const CommandLine& cl, RunEnd& end) {
   }
   end.engine_ran = true;
   end.finished = finished;
+  vorbix::Stats st = solver.stats();
   // Past its soft CPU limit the process gets SIGXCPU every CPU second: time to write.
-  if (vx.stopped == Record::Stopped::Request && vx.stop.cause() == SIGXCPU) extend_cpu_limit(10);
-  vx.print_stat();
-  end.time_line = solver.stats().cpu_time;
+  if (st.stopped_by == "SIGXCPU") extend_cpu_limit(10);
+  printf("#removable boundary points %d\n", st.removable_points);
+  printf("#unremovable boundary points %d\n", st.unremovable_points);
+  end.time_line = st.cpu_time;
   printf("total time is %.2f sec.\n", *end.time_line);
 
-  solver.write_solution(res);
+  {
+    HeldStops held;
+    solver.write_solution(res);
+  }
   printf(finished ? "successful termination\n" : "not finished\n");
 #ifdef VORBIX_PHASE_TIMES
   print_phase_times();
@@ -167,7 +185,8 @@ int vorbix_main(vorbix::Solver& solver, int argc, char** argv) {
     status = finish_output(status, &lost);
     if (!lost.empty()) end.fault = lost;
   }
-  if (!cl.stats_path.empty()) {
+  if (!cl.stats_path.empty() && !end.stats_unwritable) {
+    HeldStops held;
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     try {
       write_stats(cl.stats_path, run_stats(solver.stats(), cl, end, status, wall));

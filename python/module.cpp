@@ -107,7 +107,7 @@ PYBIND11_MODULE(vorbix, m) {
         py::arg("time_limit") = py::none(), py::arg("engine") = "points", py::arg("bdd_nodes") = py::none(),
         "Eliminates the quantified variables (those not in free) from the target clauses (0-based positions "
         "in clauses, each a list of DIMACS literals). Limits: max_clauses solution clauses, time_limit seconds "
-        "of the process's CPU time, bdd_nodes BDD nodes (engines bdd and auto). Ctrl-C stops the run and returns its partial result (verdict "
+        "of this solve's own CPU time (its thread's, from the call on), bdd_nodes BDD nodes (engines bdd and auto). Ctrl-C stops the run and returns its partial result (verdict "
         "\"not finished\"). Faults raise vorbix.Error.");
   m.def("engines", &vorbix::Solver::engines, "the engine names solve() accepts");
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -19,7 +21,7 @@ const std::string kUsage =
     "'t'val   - sets the time limit (in seconds)\n"
     "--stats=FILE        - write the statistics of the run to FILE (a JSON object)\n"
     "--progress=SECONDS  - print a progress line on standard error every SECONDS of CPU time\n"
-    "--engine=NAME       - the engine: points (the default), subspace, bdd or auto\n"
+    "--engine=NAME       - the engine: points (the default), subspace, frames, bdd or auto\n"
     "--bdd-nodes=N       - the engines bdd and auto use at most N BDD nodes (default 100000000)\n"
     "vorbix -h | --help     - print this text\n"
     "vorbix -V | --version  - print the version\n";
@@ -143,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BadOptions,
                          testing::Values(BadOption{{"q"}, "wrong parameter q\n", 100},
                                          BadOption{{""}, "wrong parameter \n", 100},
                                          BadOption{{"t5", "x1"}, "wrong parameter x1\n", 100},
-                                         BadOption{{"--engine=fast"}, "wrong engine fast: the engines are points, subspace, bdd and auto\n", 100},
-                                         BadOption{{"--engine="}, "wrong engine : the engines are points, subspace, bdd and auto\n", 100},
+                                         BadOption{{"--engine=fast"}, "wrong engine fast: the engines are points, subspace, frames, bdd and auto\n", 100},
+                                         BadOption{{"--engine="}, "wrong engine : the engines are points, subspace, frames, bdd and auto\n", 100},
                                          BadOption{{"--engine"}, "wrong parameter --engine\n", 100},
                                          BadOption{{"--frames=2"}, "wrong parameter --frames=2\n", 100},
                                          BadOption{{"e1", "t2", "--engine=points", "x"}, "wrong number of arguments: 5\n", 1},
@@ -200,15 +202,17 @@ TEST(Cli, OptionsWithoutEffectiveLimit) {
   }
 }
 
-// The subspace engine on the example: the same report form and a sound solution (vorbix-check
-// verifies its solutions in the end-to-end runs).
-TEST(Cli, SubspaceEngineSolvesExample) {
-  Example ex;
-  RunResult r = run_vorbix({"p", "--engine=subspace", "t60"}, ex.dir.path());
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(without_time(r.out), report(4, 2, "successful termination\n"));
-  EXPECT_EQ(r.err, "");
-  expect_sound_solution(ex.dir, "p");
+// The subspace and frames engines on the example: the same report form and a sound solution
+// (vorbix-check verifies their solutions in the end-to-end runs).
+TEST(Cli, SubspaceEnginesSolveExample) {
+  for (const char* engine : {"subspace", "frames"}) {
+    Example ex;
+    RunResult r = run_vorbix({"p", std::string("--engine=") + engine, "t60"}, ex.dir.path());
+    EXPECT_EQ(r.status, 0) << engine;
+    EXPECT_EQ(without_time(r.out), report(4, 2, "successful termination\n")) << engine;
+    EXPECT_EQ(r.err, "") << engine;
+    expect_sound_solution(ex.dir, "p");
+  }
 }
 
 // The BDD engine on the example: all targets at once, each clause a cube of the cover (the node
@@ -298,7 +302,7 @@ TEST(Cli, TimeLimitStopsAndWrites) {
 // allocates anything for them, with the file, the count and the estimate; a formula that fits
 // runs under the same limit as without it.
 TEST(Cli, MemoryEstimate) {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef VORBIX_SANITIZED
   GTEST_SKIP() << "an address-space limit does not mix with the address sanitizer's shadow memory";
 #endif
   auto limit = [] {
@@ -322,6 +326,59 @@ TEST(Cli, MemoryEstimate) {
   RunResult r = run_vorbix({"p"}, ex.dir.path(), limit);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(without_time(r.out), report(4, 4, "successful termination\n"));
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> folder_names(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(path)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A statistics file that cannot be written is found before the solve: the run ends with the
+// writer's message and status 1, without a report, and leaves an older result and its folder
+// as they were. (A result that is a folder is found as the run starts, see EnvironmentFaults.)
+TEST(Cli, StatisticsFileCheckedBeforeTheSolve) {
+  struct Row {
+    std::string path;
+    std::string reason;
+  };
+  const std::vector<Row> rows = {{"no/such/s.json", "No such file or directory"}, {".", "Is a directory"}};
+  for (const Row& row : rows) {
+    Example ex;
+    ex.dir.write("p.res.cnf", "p cnf 12 1\n7 0\n");
+    std::vector<std::string> before = folder_names(ex.dir.path());
+    RunResult r = run_vorbix({"p", "--stats=" + row.path}, ex.dir.path());
+    EXPECT_EQ(r.status, 1) << row.path;
+    EXPECT_EQ(r.out, "cannot open file " + row.path + "\n");
+    EXPECT_EQ(r.err, "cannot open " + row.path + ": " + row.reason + "\n");
+    EXPECT_EQ(read_file(ex.dir.file("p.res.cnf")), "p cnf 12 1\n7 0\n") << row.path;
+    EXPECT_EQ(folder_names(ex.dir.path()), before) << row.path;  // no temporary file either
+  }
+}
+
+// A formula that the memory estimate lets through (it is a lower bound) but that the set-up
+// cannot hold under the address-space limit ends on the allocation failure: the message, status
+// 1, and the fault in the statistics.
+TEST(Cli, OutOfMemoryAfterTheEstimate) {
+#ifdef VORBIX_SANITIZED
+  GTEST_SKIP() << "an address-space limit does not mix with the address sanitizer's shadow memory";
+#endif
+  auto limit = [] {
+    rlimit rl{256u << 20, 256u << 20};
+    setrlimit(RLIMIT_AS, &rl);
+  };
+  // About 140 bytes per variable by the estimate, some 200 in fact: 210 MiB against 300 MiB.
+  TempDir dir;
+  write_problem(dir, "r", "p cnf 1500000 1\n1 0\n", "1", "0");
+  RunResult r = run_vorbix({"r", "--stats=s.json"}, dir.path(), limit);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "vorbix: out of memory\n");
+  nlohmann::json stats = nlohmann::json::parse(read_file(dir.file("s.json")));
+  EXPECT_EQ(stats["verdict"], "fault");
+  EXPECT_EQ(stats["message"], "out of memory");
 }
 
 // The statistics of each way a run can end, against its report: the JSON parses, and its
@@ -410,15 +467,6 @@ TEST(Stats, SolverCallsAndUnmatchedTargets) {
   EXPECT_EQ(j["solver_calls"], 3 + 2);
   EXPECT_EQ(j["targets_total"], 1);
   EXPECT_EQ(j["unmatched_targets"], nlohmann::json::parse("[-4, 9, 1, 3]"));
-}
-
-// A statistics file that cannot be written is a fault of its own; the report stands.
-TEST(Stats, CannotWrite) {
-  Example ex;
-  RunResult r = run_vorbix({"p", "--stats=gone/s.json"}, ex.dir.path());
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("successful termination\ncannot open file gone/s.json\n"), std::string::npos) << r.out;
-  EXPECT_EQ(r.err, "cannot open gone/s.json: No such file or directory\n");
 }
 
 // --progress prints its lines whether or not standard error is a terminal; without it a run

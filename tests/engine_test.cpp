@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "core/fault.h"
+#include "engine/blocking_clause.h"
+#include "engine/points.h"
 #include "engine/record.h"
 #include "tests/test_util.h"
 
@@ -18,13 +21,19 @@ std::unique_ptr<Minisat::Solver> solved_with(int n, const Clause& units) {
   return s;
 }
 
+// The solver's model as literals of variables 1 to n.
+Clause assignment(const Minisat::Solver& s, int n) {
+  Clause a;
+  for (int v = 1; v <= n; v++) a.push_back(is_true(s.model[v - 1]) ? v : -v);
+  return a;
+}
+
 TEST(BlockingClause, NegatesRetainedInSignedOrder) {
-  Record vx;
   RetainedLits retained;
   retained.reset(std::vector<char>(9, 0));
   for (int l : {-1, 2, -4, 5, 7, -9}) retained.insert(l);
   Clause blk;
-  vx.form_blocking_clause(blk, retained);
+  form_blocking_clause(blk, retained);
   EXPECT_EQ(blk, (Clause{9, 4, 1, -2, -5, -7}));
 }
 
@@ -85,7 +94,7 @@ TEST(BlockingClause, RetainsLowestTrueFreeLiteralOfClausesWithoutTrueQuantified)
     set_model(model, Clause{1, 2, -3, -4, 5, -6});
     RetainedLits reduced;
     reduced.reset(vx.quant_flags);
-    vx.reduce_y_assgns(reduced, model);
+    BlockingClause(vx).reduce(reduced, model);
     EXPECT_EQ(reduced.sorted(), row.retained) << row.cnf;
   }
 }
@@ -96,6 +105,7 @@ TEST(BlockingClause, SameRetainedWhateverTheEarlierModels) {
   const std::string cnf = "p cnf 6 7\n2 3 -1 0\n2 -5 4 0\n-3 5 0\n3 5 6 0\n-2 -3 0\n2 5 0\n-5 -6 1 0\n";
   Record carried;
   load_problem(carried, cnf, "2 3 5");
+  BlockingClause carried_blocking(carried);
   for (int bits = 0; bits < 64; bits++) {
     Clause A;
     for (int v = 1; v <= 6; v++) A.push_back(((bits * 37 + 11) >> (v - 1)) & 1 ? v : -v);  // 64 models, shuffled
@@ -106,8 +116,8 @@ TEST(BlockingClause, SameRetainedWhateverTheEarlierModels) {
     RetainedLits a, b;
     a.reset(carried.quant_flags);
     b.reset(fresh.quant_flags);
-    carried.reduce_y_assgns(a, model);
-    fresh.reduce_y_assgns(b, model);
+    carried_blocking.reduce(a, model);
+    BlockingClause(fresh).reduce(b, model);
     EXPECT_EQ(a.sorted(), b.sorted()) << bits;
   }
 }
@@ -117,7 +127,7 @@ TEST(BlockingClause, EmptyWithoutFreeVariables) {
   load_problem(vx, "p cnf 3 2\n1 2 0\n-3 0\n", "");
   ASSERT_TRUE(vx.glob_slvr->solve());
   Clause blk;
-  vx.blocking_clause(blk);
+  BlockingClause(vx).make(blk);
   EXPECT_TRUE(blk.empty());
 }
 
@@ -125,11 +135,9 @@ TEST(BlockingClause, FromGlobalModel) {
   Record vx;
   load_problem(vx, "p cnf 4 4\n-1 0\n2 0\n-3 0\n1 4 0\n", "1 2 3");
   ASSERT_TRUE(vx.glob_slvr->solve());
-  Clause A;
-  vx.form_sat_assgn(A, vx.glob_slvr);
-  EXPECT_EQ(A, (Clause{-1, 2, -3, 4}));
+  EXPECT_EQ(assignment(*vx.glob_slvr, 4), (Clause{-1, 2, -3, 4}));
   Clause blk;
-  vx.blocking_clause(blk);
+  BlockingClause(vx).make(blk);
   EXPECT_EQ(blk, (Clause{3, 1, -2}));  // -1, -3 and 2 each the only true literal of a unit
 }
 
@@ -150,7 +158,7 @@ TEST(RemovablePoint, ImpliedClause) {
     load_problem(vx, row.cnf, "2 5 7");
     auto local = solved_with(7, row.point);
     Minisat::vec<Mlit> assumps;
-    ASSERT_TRUE(vx.removable_bnd_pnt(assumps, local.get())) << row.cnf;
+    ASSERT_TRUE(PointsEngine(vx).removable_bnd_pnt(assumps, local.get())) << row.cnf;
     EXPECT_EQ(assumps.size(), 3);
     Clause implied;
     vx.gen_impl_cls(implied, assumps);
@@ -164,8 +172,8 @@ TEST(RemovablePoint, NoFreeVariables) {
   load_problem(unsat, "p cnf 2 2\n1 0\n-1 0\n", "");
   auto local = solved_with(2, {});
   Minisat::vec<Mlit> a1, a2;
-  EXPECT_FALSE(sat.removable_bnd_pnt(a1, local.get()));
-  EXPECT_TRUE(unsat.removable_bnd_pnt(a2, local.get()));
+  EXPECT_FALSE(PointsEngine(sat).removable_bnd_pnt(a1, local.get()));
+  EXPECT_TRUE(PointsEngine(unsat).removable_bnd_pnt(a2, local.get()));
   Clause implied;
   unsat.gen_impl_cls(implied, a2);
   EXPECT_TRUE(implied.empty());
@@ -176,9 +184,8 @@ TEST(RemovablePoint, UnremovableLeavesModelAgreeingOnFreeVariables) {
   load_problem(vx, "p cnf 4 2\n1 -2 0\n3 4 0\n", "2 4");
   auto local = solved_with(4, {2, -4});
   Minisat::vec<Mlit> assumps;
-  ASSERT_FALSE(vx.removable_bnd_pnt(assumps, local.get()));
-  Clause A;
-  vx.form_sat_assgn(A, vx.glob_slvr);
+  ASSERT_FALSE(PointsEngine(vx).removable_bnd_pnt(assumps, local.get()));
+  Clause A = assignment(*vx.glob_slvr, 4);
   EXPECT_EQ(A[1], 2);
   EXPECT_EQ(A[3], -4);
   EXPECT_EQ(A[0], 1);
@@ -193,7 +200,7 @@ TEST(SatXlit, SkipsFreeTakesFirstTrueQuantified) {
   load_problem(vx, kXlitCnf, "2");
   ASSERT_TRUE(vx.glob_slvr->solve());
   Clause blk{2};
-  vx.add_sat_xlit(blk, Clause{-2, -1, -3, 4});
+  PointsEngine(vx).add_sat_xlit(blk, Clause{-2, -1, -3, 4});
   EXPECT_EQ(blk, (Clause{2, -3}));
 }
 
@@ -204,7 +211,7 @@ TEST(SatXlit, NoneTrueStopsWithDump) {
     vx.glob_slvr->solve();
     Clause blk{2};
     try {
-      vx.add_sat_xlit(blk, targ);
+      PointsEngine(vx).add_sat_xlit(blk, targ);
       ADD_FAILURE() << "no fault";
     } catch (const Fault& f) {
       EXPECT_EQ(f.status(), 1);
@@ -217,22 +224,21 @@ TEST(SatXlit, NoneTrueStopsWithDump) {
 TEST(Printers, SymbolicLiterals) {
   Record vx;
   load_problem(vx, "p cnf 10 1\n1 0\n", "2 5");
-  testing::internal::CaptureStdout();
-  vx.print_symb_cube(Clause{2, -10, -5, 3}, true);
-  vx.print_symb_cube(Clause{}, true);
-  vx.print_symb_cube(Clause{-2}, false);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "y2 ~x10 ~y5 x3\n\n~y2");
+  EXPECT_EQ(symbolic_text(Clause{2, -10, -5, 3}, vx.quant_flags, true) + symbolic_text(Clause{}, vx.quant_flags, true) +
+                symbolic_text(Clause{-2, 11}, vx.quant_flags, false),
+            "y2 ~x10 ~y5 x3\n\n~y2 ?11");
 }
 
 TEST(CheckTime, ComparesUserTimeWithLimit) {
   Record vx;
   EXPECT_TRUE(vx.check_time());  // no limit
-  vx.time_limit = 1e9f;
+  vx.set_time_limit(1e9f, Record::CpuClock::Process);
   EXPECT_TRUE(vx.check_time());
   double usr = 0, sys = 0;
   while (usr < 0.02) get_runtime(usr, sys);
-  vx.time_limit = 0.01f;
+  vx.set_time_limit(0.01f, Record::CpuClock::Process);
   EXPECT_FALSE(vx.check_time());
+  EXPECT_EQ(vx.stopped, Record::Stopped::TimeLimit);
 }
 
 // Checks between readings of the CPU time are skipped only while the limit cannot have been
@@ -241,16 +247,38 @@ TEST(CheckTime, SeesTheLimitRightAfterItIsReached) {
   Record vx;
   double usr = 0, sys = 0;
   get_runtime(usr, sys);
-  vx.time_limit = (float)(usr + 0.05);
+  float limit = (float)(usr + 0.05);
+  vx.set_time_limit(limit, Record::CpuClock::Process);
   EXPECT_TRUE(vx.check_time());
   for (;;) {
     get_runtime(usr, sys);
     bool go_on = vx.check_time();
-    if (usr >= (double)vx.time_limit) {
+    if (usr >= (double)limit) {
       EXPECT_FALSE(go_on);
       break;
     }
   }
+}
+
+// A solve's own clock counts the CPU time of the thread that set the record up, from then on:
+// neither what that thread used before nor what another thread uses meanwhile.
+TEST(CheckTime, ThreadClockCountsOnlyThisSolve) {
+  auto burn = [](double secs) {
+    double start = thread_cpu_seconds();
+    while (thread_cpu_seconds() - start < secs) {
+    }
+  };
+  burn(0.2);  // earlier work of this thread
+  Record vx;
+  vx.load(problem_from_clauses({{1}}, {}, {}));
+  vx.set_time_limit(0.1f, Record::CpuClock::Thread);
+  vx.init();
+  EXPECT_TRUE(vx.check_time());
+  std::thread other(burn, 0.2);  // concurrent work of another thread
+  other.join();
+  EXPECT_TRUE(vx.check_time());
+  burn(0.12);
+  EXPECT_FALSE(vx.check_time());
 }
 
 }  // namespace

@@ -108,6 +108,24 @@ TEST(AigerRead, InvariantConstraintsFollowTheBadStateProperties) {
   }
 }
 
+// Justice properties (a size line each, then their literals) and fairness constraints come
+// after the invariant constraints; they are read, checked and left out, in text and binary
+// files alike, and the and-gates after them are read as usual.
+TEST(AigerRead, JusticeAndFairnessSectionsAreReadAndLeftOut) {
+  Netlist t = parse_aiger("aag 3 1 1 0 1 0 1 2 1\n2\n4 6\n5\n2\n1\n4\n7\n3\n2\n6 4 2\nj0 p\nf0 q\n", "t.aag");
+  Netlist b = parse_aiger("aig 3 1 1 0 1 0 1 2 1\n6\n5\n2\n1\n4\n7\n3\n2\n\x02\x02j1 p2\n", "t.aig");
+  for (const Netlist* n : {&t, &b}) {
+    EXPECT_EQ(n->skipped_justice, 2u);
+    EXPECT_EQ(n->skipped_fairness, 1u);
+    ASSERT_EQ(n->constraints.size(), 1u);
+    EXPECT_EQ(n->signals[n->constraints[0]].ins, std::vector<int>{n->latches[0]});
+    EXPECT_TRUE(n->outputs.empty());
+    int next = n->signals[n->latches[0]].ins.at(0);
+    EXPECT_EQ(n->signals[next].kind, Kind::And);
+    EXPECT_EQ(n->signals[next].ins, (std::vector<int>{n->latches[0], n->inputs[0]}));
+  }
+}
+
 // The same circuit, text and binary: 2 inputs, a latch with reset 1, and-gates
 // 8 = !2 & 4... in binary order: gate 8 = 6 & 2 (deltas 2, 4), gate 10 = 9 & 5 (deltas 1, 4).
 TEST(AigerRead, BinaryFileDecodesTheSameCircuitAsItsTextForm) {
@@ -169,10 +187,16 @@ const Malformed kMalformed[] = {
      "f.aag:1: bad header: I + L + A = 2 exceeds the maximum variable index M=1"},
     {"binary M other than I + L + A", "aig 5 1 0 0 1\n",
      "f.aig:1: bad header: a binary file needs M = I + L + A, here M=5 and I + L + A = 2"},
-    {"justice properties", "aag 1 1 0 0 0 0 0 1 0\n2\n",
-     "f.aag:1: bad header: justice properties (J=1) are not supported"},
-    {"fairness constraints", "aag 1 1 0 0 0 0 0 0 1\n2\n",
-     "f.aag:1: bad header: fairness constraints (F=1) are not supported"},
+    {"justice size missing", "aag 1 1 0 0 0 0 0 1 0\n2\n",
+     "f.aag:3: unexpected end of file: expected justice property 0 of 1"},
+    {"justice literal missing", "aag 1 1 0 0 0 0 0 1 0\n2\n2\n3\n",
+     "f.aag:5: unexpected end of file: expected literal 1 of justice property 0"},
+    {"justice literal out of range", "aag 1 1 0 0 0 0 0 1 0\n2\n1\n4\n",
+     "f.aag:4: literal 4 out of range: the maximum literal is 2*M+1 = 3"},
+    {"fairness over nothing", "aag 2 1 0 0 0 0 0 0 1\n2\n4\n",
+     "f.aag:3: literal 4 uses variable 2, which nothing defines"},
+    {"justice symbol past the end", "aag 1 1 0 0 0 0 0 1 0\n2\n1\n2\nj1 p\n",
+     "f.aag:5: symbol for justice property 1, but the file has 1"},
     {"constraint missing", "aag 1 1 0 0 0 0 1\n2\n",
      "f.aag:3: unexpected end of file: expected invariant constraint 0 of 1"},
     {"constraint out of range", "aag 1 1 0 0 0 0 1\n2\n5\n",

@@ -8,61 +8,12 @@
 #include <sstream>
 
 #include "tests/aig/case_name.h"
+#include "tests/aig/flow_util.h"
 #include "tests/test_util.h"
 
 namespace {
 
 const std::string kData = AIG_DATA_DIR;
-
-RunResult run_aig(const std::vector<std::string>& args, const std::string& cwd) {
-  std::vector<std::string> argv{VORBIX_AIG_BIN};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return run_program(argv, cwd);
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-// The states (one character '0' or '1' per latch, in the order of names) that satisfy every
-// property, each written as vorbix-aig prints it: "!a | b", or "false".
-std::set<std::string> allowed_states(const std::vector<std::string>& props,
-                                     const std::vector<std::string>& names) {
-  std::set<std::string> states;
-  for (unsigned m = 0; m < (1u << names.size()); m++) {
-    std::string st;
-    for (size_t i = 0; i < names.size(); i++) st += (m >> i & 1) ? '1' : '0';
-    bool all = true;
-    for (const std::string& p : props) {
-      bool sat = false;
-      std::istringstream in(p);
-      for (std::string tok; in >> tok;) {
-        if (tok == "|" || tok == "false") continue;
-        bool neg = tok[0] == '!';
-        std::string name = neg ? tok.substr(1) : tok;
-        size_t i = 0;
-        while (i < names.size() && names[i] != name) i++;
-        if (i == names.size())
-          ADD_FAILURE() << "unknown latch " << name << " in '" << p << "'";
-        else
-          sat = sat || (st[i] == '1') != neg;
-      }
-      all = all && sat;
-    }
-    if (all) states.insert(st);
-  }
-  return states;
-}
-
-// Every state of n latches but the ones listed.
-std::set<std::string> all_but(size_t n, const std::set<std::string>& out) {
-  std::set<std::string> s = allowed_states({}, std::vector<std::string>(n, ""));
-  for (const std::string& o : out) s.erase(o);
-  return s;
-}
 
 struct Flow {
   const char* what;
@@ -197,6 +148,27 @@ TEST(AigCommand, LatchesByNameOrIndexPickTheSameResetClauses) {
   EXPECT_TRUE(in && a != b) << "two latches with a reset value, two targets";
 }
 
+// A file with justice and fairness sections gives the problem of the same circuit without
+// them, and says on standard error what it left out.
+TEST(AigCommand, LivenessSectionsAreLeftOutWithANote) {
+  TempDir dir;
+  RunResult live = run_aig({"l", kData + "/counter_live.aag", "--frames", "2"}, dir.path());
+  ASSERT_EQ(live.status, 0) << live.err;
+  EXPECT_EQ(live.err, "note: " + kData +
+                          "/counter_live.aag: 1 justice property and 1 fairness constraint left out (only "
+                          "safety matters here)\n");
+  RunResult plain = run_aig({"p", kData + "/counter.aag", "--frames", "2"}, dir.path());
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.err, "");
+  for (const char* ext : {".txt", ".clauses", ".map"})
+    EXPECT_EQ(read_file(dir.file(std::string("l") + ext)), read_file(dir.file(std::string("p") + ext))) << ext;
+  auto body = [&](const std::string& root) {
+    std::string cnf = read_file(dir.file(root + ".cnf"));
+    return cnf.substr(cnf.find('\n') + 1);  // after the comment that quotes the command
+  };
+  EXPECT_EQ(body("l"), body("p"));
+}
+
 struct BadCall {
   const char* what;
   std::vector<std::string> args;
@@ -250,7 +222,8 @@ const BadCall kBadCalls[] = {
      "--free-latches: no latch is named or numbered 'r9'"},
     {"inductive on a netlist",
      {"--inductive", "cnt", BENCH_DIR "/s27.bench"},
-     "--inductive takes an AIGER circuit (.aag or .aig), not " BENCH_DIR "/s27.bench"},
+     "--inductive takes an AIGER circuit (.aag or .aig) or a Verilog design (.v or .sv), not " BENCH_DIR
+     "/s27.bench"},
     {"explain without a problem", {"--explain", "p"}, "cannot open p.map"},
     {"inductive without a circuit", {"--inductive", "p"}, "--inductive takes ROOT and CIRCUIT"},
     {"malformed map",
@@ -285,7 +258,7 @@ TEST(AigExample, ReadmeFlowOnS641) {
   EXPECT_EQ(v[10], "2 of 10 properties form the largest inductive invariant");
 }
 
-// Both circuit tools read AIGER and .bench through one front end: with the same options they
+// Both circuit tools read AIGER, .bench and Verilog through one front end: with the same options they
 // write the very same problem and map (but for the comment line that quotes the command), and
 // vorbix-aig --explain reads the answer to vorbix-gen's problem.
 TEST(Flow, GeneratorAndAigBuildTheSameProblem) {
@@ -293,7 +266,8 @@ TEST(Flow, GeneratorAndAigBuildTheSameProblem) {
                                               {"--latches", "1", "--free-inputs", "--free-outputs"},
                                               {"--free-latches", "1,0"}};
   for (const std::string& path : {kData + "/s27.aig", kData + "/shift.aag", kData + "/fifo.aag",
-                                  kData + "/counter4_limited.aag", std::string(BENCH_DIR "/s27.bench")})
+                                  kData + "/counter4_limited.aag", std::string(BENCH_DIR "/s27.bench"),
+                                  kData + "/counter.v"})
     for (const std::vector<std::string>& opts : options) {
       SCOPED_TRACE(path + " " + testing::PrintToString(opts));
       TempDir d;

@@ -53,6 +53,7 @@ struct Case {
   const char* name;
   std::vector<std::string> limits;  // the command line's limit options
   int max_clauses;                  // the same for the interface; -1: none
+  const char* engine;
 };
 
 class SameAsCommandLine : public ::testing::TestWithParam<Case> {};
@@ -63,7 +64,7 @@ TEST_P(SameAsCommandLine, SolutionAndCounters) {
   const Case& c = GetParam();
   TempDir dir;
   for (const char* ext : {".cnf", ".txt", ".clauses"}) dir.write(std::string("small") + ext, read_file(std::string(EXAMPLES_DIR) + "/small" + ext));
-  std::vector<std::string> args{"small"};
+  std::vector<std::string> args{"small", std::string("--engine=") + c.engine};
   args.insert(args.end(), c.limits.begin(), c.limits.end());
   RunResult cli = run_vorbix(args, dir.path());
   ASSERT_LE(cli.status, 1) << cli.err;
@@ -72,6 +73,7 @@ TEST_P(SameAsCommandLine, SolutionAndCounters) {
   vorbix::Solver from_files;
   from_files.load_files(dir.file("small"));
   from_files.set_max_clauses(c.max_clauses);
+  from_files.set_engine(c.engine);
   bool finished = from_files.solve();
   EXPECT_EQ(finished, cli.status == 0);
   EXPECT_EQ(solution_text(from_files), cli_solution);
@@ -90,13 +92,15 @@ TEST_P(SameAsCommandLine, SolutionAndCounters) {
   vorbix::Solver in_memory;
   in_memory.load(clauses, {2, 5, 6, 10, 11}, {9, 17, 26});
   in_memory.set_max_clauses(c.max_clauses);
+  in_memory.set_engine(c.engine);
   EXPECT_EQ(in_memory.solve(), finished);
   EXPECT_EQ(in_memory.solution(), from_files.solution());
   EXPECT_EQ(in_memory.stats().solver_calls, st.solver_calls);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SameAsCommandLine,
-                         ::testing::Values(Case{"whole", {}, -1}, Case{"limit1", {"e1"}, 1}),
+                         ::testing::Values(Case{"whole", {}, -1, "points"}, Case{"limit1", {"e1"}, 1, "points"},
+                                           Case{"frames", {}, -1, "frames"}, Case{"frames_limit1", {"e1"}, 1, "frames"}),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 // A fault is a vorbix::Error with what the command line prints and its exit status.
@@ -159,9 +163,9 @@ TEST(Preconditions, Enforced) {
     ADD_FAILURE() << "an unknown engine was accepted";
   } catch (const vorbix::Error& e) {
     EXPECT_EQ(e.status(), 100);
-    EXPECT_STREQ(e.what(), "unknown engine quantum (the engines are points, subspace, bdd, auto)");
+    EXPECT_STREQ(e.what(), "unknown engine quantum (the engines are points, subspace, frames, bdd, auto)");
   }
-  EXPECT_EQ(vorbix::Solver::engines(), (std::vector<std::string>{"points", "subspace", "bdd", "auto"}));
+  EXPECT_EQ(vorbix::Solver::engines(), (std::vector<std::string>{"points", "subspace", "frames", "bdd", "auto"}));
   EXPECT_EQ(s.stats().verdict, "not run");
   EXPECT_TRUE(s.solve());
   EXPECT_THROW(s.solve(), vorbix::Error);

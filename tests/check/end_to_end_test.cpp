@@ -1,7 +1,8 @@
 // Randomized end-to-end runs: generated problems of many shapes, each solved by vorbix with
-// each engine (the default points engine, --engine=subspace, --engine=bdd and --engine=auto) and
-// verified by vorbix-check with both its methods; those of at most 16 variables are also compared
-// with enumeration, which also judges vorbix-check's verdicts (both methods) on altered solutions.
+// each engine (the default points engine, --engine=subspace, --engine=frames, --engine=bdd and
+// --engine=auto) and verified by vorbix-check with both its methods; those of at most 16 variables
+// are also compared with enumeration, which also judges vorbix-check's verdicts (both methods) on
+// altered solutions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+
+#include <minisat/core/Solver.h>
 
 #include "tests/check/enumerate.h"
 #include "tests/test_util.h"
@@ -67,6 +70,20 @@ Problem circuit_problem(Rng& r) {
   return p;
 }
 
+// One latch's reset clause as the target, over more frames of s27, s298 or s344: the
+// property generation at depth that the frames engine's chain of cuts is for.
+Problem depth_problem(Rng& r) {
+  static const char* names[] = {"s27", "s298", "s344"};
+  static const int max_frames[] = {8, 6, 4};
+  int which = r.between(0, 2);
+  Netlist net = read_bench(std::string(CIRCUIT_DIR) + "/" + names[which] + ".bench");
+  UnrollOptions opts;
+  opts.frames = r.between(2, max_frames[which]);
+  opts.target_latches = r.sample((int)net.latches.size(), 1);
+  if (r.between(0, 3) == 0) opts.free_latches = r.sample((int)net.latches.size(), r.between(1, (int)net.latches.size()));
+  return unroll(net, opts).problem;
+}
+
 template <typename Change>
 std::function<Problem(Rng&)> random_family(std::function<RandomSpec(Rng&)> base, Change change) {
   return [base, change](Rng& r) {
@@ -107,6 +124,7 @@ const std::vector<Family>& families() {
        nullptr, nullptr},
       {"medium", 15, random_family(medium_spec, same), nullptr, nullptr},
       {"circuit", 25, circuit_problem, nullptr, nullptr},
+      {"depth", 20, depth_problem, nullptr, nullptr},
       {"limits", 15, random_family(medium_spec, same),
        [](Rng& r) {
          std::vector<std::string> opts{std::string("e") += std::to_string(r.between(1, 3))};
@@ -123,7 +141,7 @@ const std::vector<Family>& families() {
 struct Case {
   size_t family;
   int index;
-  const char* engine;  // --engine=NAME; "": the default engine
+  std::string engine;
 };
 
 // Random 3-CNF of 30 to 60 variables near the threshold: beyond what the BDD engines handle in
@@ -136,10 +154,10 @@ bool bdd_checkable(const Family& f, const Problem& p) { return p.num_vars <= 24 
 
 std::vector<Case> all_cases() {
   std::vector<Case> cases;
-  for (const char* engine : {"", "subspace", "bdd", "auto"})
+  for (std::string engine : {"points", "subspace", "frames", "bdd", "auto"})
     for (size_t f = 0; f < families().size(); f++)
       for (int i = 0; i < families()[f].count; i++)
-        if (!*engine || std::string(engine) == "subspace" || !uses_medium_spec(families()[f]))
+        if ((engine != "bdd" && engine != "auto") || !uses_medium_spec(families()[f]))
           cases.push_back({f, i, engine});
   return cases;
 }
@@ -221,7 +239,7 @@ void expect_verdicts_on_altered(const Problem& p, const Enumerated& en, const Cl
 }
 
 std::string case_name(const Case& c) {
-  return families()[c.family].name + "_" + std::to_string(c.index) + (*c.engine ? std::string("_") + c.engine : "");
+  return families()[c.family].name + "_" + std::to_string(c.index) + (c.engine == "points" ? "" : "_" + c.engine);
 }
 
 void PrintTo(const Case& c, std::ostream* os) { *os << case_name(c); }
@@ -233,7 +251,7 @@ TEST_P(EndToEnd, SolvedAndVerified) {
   Rng r(GetParam().family * 1000003 + GetParam().index);
   Problem p = fam.make(r);
   std::vector<std::string> args{"p"};
-  if (*GetParam().engine) args.push_back(std::string("--engine=") + GetParam().engine);
+  if (GetParam().engine != "points") args.push_back("--engine=" + GetParam().engine);
   if (fam.limits)
     for (const std::string& o : fam.limits(r)) args.push_back(o);
   TempDir dir;
@@ -271,5 +289,104 @@ TEST_P(EndToEnd, SolvedAndVerified) {
 
 INSTANTIATE_TEST_SUITE_P(Generated, EndToEnd, testing::ValuesIn(all_cases()),
                          [](const testing::TestParamInfo<Case>& i) { return case_name(i.param); });
+
+// Whether ∃X[F] and ∃X[H] hold at each assignment of a few free variables, by one MiniSat call
+// per assignment: an oracle for unrolled circuits too large to enumerate whole.
+class FreeOracle {
+ public:
+  explicit FreeOracle(const Problem& p) : p_(p) {
+    std::vector<char> is_target(p.clauses.size(), 0);
+    for (int t : p.targets) is_target[t] = 1;
+    for (size_t i = 0; i < p.clauses.size(); i++) {
+      add(f_, p.clauses[i]);
+      if (!is_target[i]) add(h_, p.clauses[i]);
+    }
+  }
+  // An assignment of the free variables that satisfies s and H but not F; empty: none.
+  std::vector<int> counterexample(const Clauses& s) {
+    size_t n = p_.free_vars.size();
+    for (uint32_t bits = 0; bits < (1u << n); bits++) {
+      std::vector<int> y;
+      for (size_t i = 0; i < n; i++) y.push_back(bits >> i & 1 ? p_.free_vars[i] : -p_.free_vars[i]);
+      if (satisfies(y, s) && sat(h_, y) && !sat(f_, y)) return y;
+    }
+    return {};
+  }
+  bool is_counterexample(const std::vector<int>& y, const Clauses& s) {
+    return y.size() == p_.free_vars.size() && satisfies(y, s) && sat(h_, y) && !sat(f_, y);
+  }
+
+ private:
+  void add(Minisat::Solver& solver, Lits c) {
+    Minisat::vec<Minisat::Lit> lits;
+    for (int l : c) {
+      while (solver.nVars() < std::abs(l)) solver.newVar();
+      lits.push(Minisat::mkLit(std::abs(l) - 1, l < 0));
+    }
+    solver.addClause(lits);
+  }
+  bool sat(Minisat::Solver& solver, const std::vector<int>& y) {
+    Minisat::vec<Minisat::Lit> assumps;
+    for (int l : y) {
+      while (solver.nVars() < std::abs(l)) solver.newVar();
+      assumps.push(Minisat::mkLit(std::abs(l) - 1, l < 0));
+    }
+    return solver.solve(assumps);
+  }
+  static bool satisfies(const std::vector<int>& y, const Clauses& s) {
+    for (const std::vector<int>& c : s) {
+      bool holds = false;
+      for (int l : c) holds = holds || std::find(y.begin(), y.end(), l) != y.end();
+      if (!holds) return false;
+    }
+    return true;
+  }
+  const Problem& p_;
+  Minisat::Solver f_, h_;
+};
+
+// vorbix-check on unrolled circuits at depth, where property 3 goes through the layers around
+// the targets: the frames engine's solution is verified, and the solution with one clause or
+// all of them left out gets the oracle's verdict (a counterexample that the oracle confirms).
+TEST(CheckAtDepth, VerdictsOnAlteredSolutions) {
+  static const char* names[] = {"s27", "s298", "s344"};
+  int wrong = 0;  // altered solutions that are wrong: the cases must include some
+  for (int i = 0; i < 12; i++) {
+    Rng r(77000 + i);
+    int which = r.between(0, 2);
+    Netlist net = read_bench(std::string(CIRCUIT_DIR) + "/" + names[which] + ".bench");
+    UnrollOptions opts;
+    opts.frames = r.between(2, which == 0 ? 6 : 4);
+    int latches = (int)net.latches.size();
+    if (r.coin()) opts.target_latches = r.sample(latches, r.between(1, 3));
+    opts.free_latches = r.sample(latches, r.between(1, std::min(5, latches)));
+    Problem p = unroll(net, opts).problem;
+    SCOPED_TRACE(std::string(names[which]) + ", " + std::to_string(opts.frames) + " frames, case " + std::to_string(i));
+    TempDir dir;
+    write_problem(dir.file("p"), p);
+    ASSERT_EQ(run_vorbix({"p", "--engine=frames"}, dir.path()).status, 0);
+    EXPECT_EQ(run_check(dir.path(), false, kMethods[0]).out, "verified\n");
+    Clauses s = read_cnf_clauses(dir.file("p.res.cnf"));
+    FreeOracle oracle(p);
+    EXPECT_TRUE(oracle.counterexample(s).empty());
+    std::vector<Clauses> altered{Clauses{}};
+    if (!s.empty()) {
+      altered.push_back(s);
+      altered.back().erase(altered.back().begin() + r.below(s.size()));
+    }
+    for (const Clauses& less : altered) {
+      write_solution(dir.file("p.res.cnf"), p.num_vars, less);
+      RunResult c = run_check(dir.path(), false, kMethods[0]);
+      if (oracle.counterexample(less).empty()) {
+        EXPECT_EQ(c.out, "verified\n");
+      } else {
+        wrong++;
+        ASSERT_EQ(c.out.rfind("property 3 failed: ", 0), 0u) << c.out;
+        EXPECT_TRUE(oracle.is_counterexample(reported_assignment(c.out), less)) << c.out;
+      }
+    }
+  }
+  EXPECT_GT(wrong, 0);
+}
 
 }  // namespace

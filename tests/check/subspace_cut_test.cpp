@@ -56,4 +56,30 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"separated", {{1, 2}, {3, 4}}, {1}, {4}, 10, Cut::Kind::Separated, {}}),
     [](const testing::TestParamInfo<CutCase>& i) { return std::string(i.param.name); });
 
+// The chain of cuts from the source outwards, each past the one before.
+TEST(CutChain, LayersFromTheTargetOut) {
+  struct Row {
+    const char* name;
+    std::vector<std::vector<int>> clauses;
+    size_t max_size, max_cuts;
+    std::vector<std::vector<int>> chain;
+  };
+  // Source 1, free 6: 1 - 2 - 3 - 4 - 6, with 3 - 5 - 6 beside past 3.
+  const std::vector<std::vector<int>> ladder{{1, 2}, {-2, 3}, {3, -4}, {4, 6}, {-3, 5}, {5, -6}};
+  for (const Row& row : {Row{"all", ladder, 10, 10, {{2}, {3}, {4, 5}}}, Row{"max_cuts", ladder, 10, 2, {{2}, {3}}},
+                         Row{"max_size", ladder, 1, 10, {{2}, {3}}}}) {
+    ClauseList clauses;
+    for (const std::vector<int>& cl : row.clauses) clauses.push_back(cl);
+    clauses.push_back(std::vector<int>{-1});  // the target, clause 6
+    std::vector<char> quant(6, 1);
+    quant[5] = 0;
+    std::vector<std::vector<int>> got;
+    for (const Cut& c : cut_chain(clauses, {6}, quant, 6, row.max_size, row.max_cuts)) {
+      EXPECT_EQ(c.kind, Cut::Kind::Found) << row.name;
+      got.push_back(c.vars);
+    }
+    EXPECT_EQ(got, row.chain) << row.name;
+  }
+}
+
 }  // namespace

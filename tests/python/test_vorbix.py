@@ -81,8 +81,8 @@ class SameAsCommandLine(unittest.TestCase):
                 with open(os.path.join(EXAMPLES, "small" + ext)) as f, open(os.path.join(d, "small" + ext), "w") as g:
                     g.write(f.read())
             self.check(os.path.join(d, "small"))
-            self.check(os.path.join(d, "small"), engine="subspace")
-            self.check(os.path.join(d, "small"), engine="bdd")
+            for engine in ("subspace", "frames", "bdd"):
+                self.check(os.path.join(d, "small"), engine=engine)
 
     def test_generated_problems(self):
         cases = [
@@ -96,9 +96,8 @@ class SameAsCommandLine(unittest.TestCase):
                 subprocess.run([GEN, "random", root, *args], check=True, capture_output=True)
                 self.check(root)
                 self.check(root, max_clauses=2)
-                self.check(root, engine="subspace")
-                self.check(root, engine="bdd")
-                self.check(root, engine="auto")
+                for engine in ("subspace", "frames", "bdd", "auto"):
+                    self.check(root, engine=engine)
 
     def test_readme_example(self):
         with open(README) as f:
@@ -123,7 +122,7 @@ class Faults(unittest.TestCase):
             (([[1, 0]], [1], [0]), {}, "clause 0 holds the literal 0"),
             (([[1, -1]], [1], [0]), {}, "clause 0 holds both -1 and 1"),
             (([[1]], [-1], [0]), {}, "the free variables: free variable -1 is outside the range 1 to 1"),
-            (([[1]], [1], [0]), {"engine": "quantum"}, "unknown engine quantum (the engines are points, subspace, bdd, auto)"),
+            (([[1]], [1], [0]), {"engine": "quantum"}, "unknown engine quantum (the engines are points, subspace, frames, bdd, auto)"),
             (([[1]], [1], [0]), {"time_limit": 0}, "wrong time limit 0"),
             (([[1]], [1], [0]), {"max_clauses": 0}, "max_clauses must be positive"),
             (([[1]], [1], [0]), {"engine": "bdd", "bdd_nodes": 10}, "wrong BDD node limit 10: it is 1000 to 2147483647"),
@@ -133,20 +132,33 @@ class Faults(unittest.TestCase):
                 vorbix.solve(*args, **kwargs)
             self.assertEqual(str(cm.exception), message)
         self.assertTrue(issubclass(vorbix.Error, ValueError))
-        self.assertEqual(vorbix.engines(), ["points", "subspace", "bdd", "auto"])
+        self.assertEqual(vorbix.engines(), ["points", "subspace", "frames", "bdd", "auto"])
 
     def test_time_limit(self):
         clauses, free, targets = hard_problem()
-        r = vorbix.solve(clauses, free, targets, time_limit=time.process_time() + 0.5)
+        r = vorbix.solve(clauses, free, targets, time_limit=0.5)
         self.assertEqual(r.stats["verdict"], "not finished")
         self.assertEqual(r.stats["stopped_by"], "time limit")
+        self.assertGreaterEqual(r.stats["cpu_time"], 0.5)  # it stops once its own time is spent
+
+    def test_limit_counts_this_solve_only(self):
+        # Earlier work of the process, a solve among it, more than the later solve's limit.
+        clauses, free, targets = hard_problem()
+        first = vorbix.solve(clauses, free, targets, time_limit=0.6)
+        self.assertEqual(first.stats["stopped_by"], "time limit")
+        while time.process_time() < 1.5:
+            pass
+        r = vorbix.solve([[1, -2], [2, 3], [-1, 3]], free=[2, 3], targets=[0, 1], time_limit=0.5)
+        self.assertEqual(r.stats["verdict"], "finished")
+        self.assertGreater(r.stats["solver_calls"], 0)
+        self.assertLess(r.stats["cpu_time"], 0.5)
 
 
 class Concurrency(unittest.TestCase):
     def test_lock_released_while_solving(self):
         clauses, free, targets = hard_problem()
         done = []
-        t = threading.Thread(target=lambda: done.append(vorbix.solve(clauses, free, targets, time_limit=time.process_time() + 1.0)))
+        t = threading.Thread(target=lambda: done.append(vorbix.solve(clauses, free, targets, time_limit=1.0)))
         t.start()
         spins = 0
         while t.is_alive():
@@ -176,6 +188,26 @@ class Concurrency(unittest.TestCase):
             self.assertEqual(r.solution, alone.solution)
             self.assertEqual(r.stats["verdict"], "finished")
 
+    def test_concurrent_solves_each_count_their_own_time(self):
+        # Each solve stops once its own thread has used its limit, whatever the other one used:
+        # the process has used both limits' CPU time by then.
+        clauses, free, targets = hard_problem()
+        start = time.process_time()
+        results = [None, None]
+
+        def run(i):
+            results[i] = vorbix.solve(clauses, free, targets, time_limit=1.0)
+
+        threads = [threading.Thread(target=run, args=(i,)) for i in range(2)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        for r in results:
+            self.assertEqual(r.stats["stopped_by"], "time limit")
+            self.assertGreaterEqual(r.stats["cpu_time"], 1.0)
+        self.assertGreaterEqual(time.process_time() - start, 2.0)
+
     def test_ctrl_c_returns_the_partial_result(self):
         child = r'''
 import signal, sys, time, vorbix
@@ -183,7 +215,7 @@ sys.path.insert(0, sys.argv[1])
 from test_vorbix import hard_problem
 clauses, free, targets = hard_problem()
 print("solving", flush=True)
-r = vorbix.solve(clauses, free, targets, time_limit=time.process_time() + 60)
+r = vorbix.solve(clauses, free, targets, time_limit=60)
 print(r.stats["verdict"], r.stats["stopped_by"], r.stats["solution_clauses"] == len(r.solution), flush=True)
 try:
     signal.raise_signal(signal.SIGINT)

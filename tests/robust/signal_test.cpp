@@ -11,6 +11,7 @@
 #include <fcntl.h>
 
 #include <chrono>
+#include <filesystem>
 #include <csignal>
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/signals.h"
+#include "io/atomic_file.h"
 #include "io/io.h"
 #include "io/problem.h"
 #include "tests/test_util.h"
@@ -235,6 +238,37 @@ INSTANTIATE_TEST_SUITE_P(Table, Stops,
                                          Stop{"SigintTwice", SIGINT, true, nullptr},
                                          Stop{"SigtermTwice", SIGTERM, true, nullptr}),
                          [](const testing::TestParamInfo<Stop>& info) { return std::string(info.param.name); });
+
+// A second signal while a file is written under its temporary name takes effect once the file
+// is in place (the command line holds the stopping signals back around its final writes): the
+// process ends by the signal, with the whole file and no temporary one beside it.
+TEST(Stops, SecondSignalDuringAWriteLeavesNoTemporaryFile) {
+  TempDir dir;
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    StopRequest stop;
+    SignalStops signals(stop);
+    raise(SIGINT);  // the first: a stop request, as during a solve
+    if (!stop.requested()) _exit(2);
+    {
+      HeldStops held;
+      AtomicFile f(dir.file("r.res.cnf"));
+      fputs("p cnf 1 0\n", f.stream());
+      raise(SIGINT);  // the second, while the temporary file exists
+      f.commit();
+    }
+    _exit(3);  // not reached: the held signal ends the process as the write is done
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  EXPECT_EQ(read_file(dir.file("r.res.cnf")), "p cnf 1 0\n");
+  size_t names = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names++, (void)e;
+  EXPECT_EQ(names, 1u);
+}
 
 // A run that dies without a word (SIGKILL) leaves no result at all, not the older one; a run
 // that fails on its inputs leaves the older result alone.

@@ -1,7 +1,11 @@
 #include "tools/check/properties.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <vector>
+
+#include "core/fault.h"
 
 namespace {
 
@@ -89,17 +93,156 @@ Failure check_implied(const CheckInput& in, CaDiCaL::Solver& f_solver) {
   return std::nullopt;
 }
 
-// Solver a holds H and S. While it has a model (x1, y), F is solved under y: no model makes
-// y a counterexample; a model (x2, y) gives a cube of y on which x2 satisfies F, and its
-// negation excludes from a every assignment of the free variables that contains the cube.
+// Layers of the formula around the targets: each variable's distance from the targets'
+// variables, counting one step for two variables in one clause. Layer d (the variables at
+// distance d) separates the side of the variables nearer than d from the rest: a clause with a
+// variable on the side has its variables at distance d or less. The usable layers are 1 to
+// last, those nearer than every free variable; with no free variable reached, last is an
+// empty layer beyond all reached ones.
+class Layers {
+ public:
+  explicit Layers(const CheckInput& in) : in_(in), dist_(in.num_vars + 1, -1), occs_(in.num_vars + 1) {
+    for (size_t i = 0; i < in.formula.size(); i++)
+      for (int l : in.formula[i]) occs_[std::abs(l)].push_back(i);
+    std::vector<int> queue;
+    for (size_t i = 0; i < in.formula.size(); i++)
+      if (in.is_target[i])
+        for (int l : in.formula[i])
+          if (dist_[std::abs(l)] < 0) dist_[std::abs(l)] = 0, queue.push_back(std::abs(l));
+    int free_at = -1;
+    for (size_t i = 0; i < queue.size(); i++) {
+      int u = queue[i];
+      if (in.is_free[u] && free_at < 0) free_at = dist_[u];
+      for (size_t k : occs_[u])
+        for (int l : in.formula[k])
+          if (dist_[std::abs(l)] < 0) dist_[std::abs(l)] = dist_[u] + 1, queue.push_back(std::abs(l));
+    }
+    int deepest = queue.empty() ? 0 : dist_[queue.back()];
+    last_ = free_at >= 0 ? free_at - 1 : deepest + 1;
+    layer_.resize(std::max(last_, 0) + 1);
+    for (int v : queue)
+      if (dist_[v] <= last_) layer_[dist_[v]].push_back(v);
+  }
+  int last() const { return last_; }  // below 1: no usable layer
+  const std::vector<int>& vars(int d) const { return layer_[d]; }
+
+  // Of the model's literals on layer d, one for each clause with a variable nearer than d
+  // that no literal nearer than d makes true (the model satisfies every clause of F). Every
+  // model of H that contains the cube, joined with the model on the variables nearer than d,
+  // is a model of F (the targets lie nearer than d), with the same free values.
+  std::vector<int> covering_cube(int d, CaDiCaL::Solver& f_solver) {
+    std::vector<int> cube;
+    std::vector<char> taken(in_.num_vars + 1, 0);
+    for (int v : layer_[d])
+      for (size_t k : occs_[v]) {
+        bool across = false, done = false;
+        int pick = 0;
+        for (int l : in_.formula[k]) {
+          int w = std::abs(l);
+          across = across || dist_[w] < d;
+          if (f_solver.val(l) < 0) continue;
+          done = done || dist_[w] < d || taken[w];
+          if (pick == 0 && dist_[w] == d) pick = l;
+        }
+        if (!across || done) continue;
+        // The model satisfies the clause, whose variables lie at distance d or less.
+        if (pick == 0) throw Fault(2, "", "vorbix-check: a clause across a layer has no true literal on it\n");
+        taken[std::abs(pick)] = 1;
+        cube.push_back(pick);
+      }
+    return cube;
+  }
+
+  // The model of a's literals next to the part of the variables that the model of f_solver
+  // (F) changes: the targets' variables, and each variable where the two models differ that
+  // shares a clause with one of the part. With those literals, the part of F's model makes
+  // every model of H a model of F with the same free values (the clauses with a variable in
+  // the part have the others next to it, where the two agree); none when the part holds a
+  // free variable.
+  std::optional<std::vector<int>> difference_cube(CaDiCaL::Solver& a, CaDiCaL::Solver& f_solver) {
+    std::vector<char> mark(in_.num_vars + 1, 0);  // 1 in the part, 2 next to it
+    std::vector<int> part, cube;
+    for (size_t i = 0; i < in_.formula.size(); i++)
+      if (in_.is_target[i])
+        for (int l : in_.formula[i])
+          if (!mark[std::abs(l)]) mark[std::abs(l)] = 1, part.push_back(std::abs(l));
+    for (size_t i = 0; i < part.size(); i++) {
+      if (in_.is_free[part[i]]) return std::nullopt;
+      for (size_t k : occs_[part[i]])
+        for (int l : in_.formula[k]) {
+          int w = std::abs(l);
+          if (mark[w]) continue;
+          int value = a.val(w) > 0 ? w : -w;
+          bool differs = f_solver.val(w) != value;
+          mark[w] = differs ? 1 : 2;
+          if (differs)
+            part.push_back(w);
+          else
+            cube.push_back(value);
+        }
+    }
+    return cube;
+  }
+
+ private:
+  const CheckInput& in_;
+  std::vector<int> dist_;                   // by variable; -1: not connected to a target
+  std::vector<std::vector<size_t>> occs_;   // by variable: the clauses that hold it
+  int last_;
+  std::vector<std::vector<int>> layer_;     // by distance, up to last_
+};
+
+// F under the values of the model of a on layer d: true when it has a model.
+bool layer_has_model(const Layers& layers, int d, CaDiCaL::Solver& a, CaDiCaL::Solver& f_solver) {
+  for (int v : layers.vars(d)) f_solver.assume(a.val(v) > 0 ? v : -v);
+  return f_solver.solve() == 10;
+}
+
+// The layer nearest the targets on which the model of a has a model of F, left in f_solver
+// (0: none). With one on layer d there is one on every farther layer (joined as in
+// covering_cube), so the search is binary.
+int nearest_layer(const Layers& layers, CaDiCaL::Solver& a, CaDiCaL::Solver& f_solver) {
+  int lo = 1, hi = layers.last();
+  if (hi < 1 || !layer_has_model(layers, hi, a, f_solver)) return 0;
+  bool last_sat = true;
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    last_sat = layer_has_model(layers, mid, a, f_solver);
+    if (last_sat)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  if (!last_sat) layer_has_model(layers, hi, a, f_solver);  // its model again
+  return hi;
+}
+
+// Solver a holds H and S. While it has a model (x1, y), the layers around the targets are
+// tried first, F's solver preferring x1's values: a model of F with x1's values on a layer
+// gives a cube of that layer, or of where the two models differ, whose negation excludes from
+// a only models whose free values F satisfies. Else F is solved under
+// y: no model makes y a counterexample; a model (x2, y) gives a cube of y on which x2
+// satisfies F, and its negation excludes from a every assignment of the free variables that
+// contains the cube (and the cube of where x1 and x2 differ, when it has one, excludes more). Every exclusion leaves the counterexamples in a, and each excludes a's
+// model, so the loop ends with one, or with a unsatisfiable.
 Failure check_equivalence(const CheckInput& in, CaDiCaL::Solver& f_solver) {
   CaDiCaL::Solver a;
   prepare(a, in.num_vars);
   for (size_t i = 0; i < in.formula.size(); i++)
     if (!in.is_target[i]) add_clause(a, in.formula[i]);
   for (Lits c : in.solution) add_clause(a, c);
+  Layers layers(in);
   std::vector<int> y;
   while (a.solve() == 10) {
+    for (int v = 1; v <= in.num_vars; v++) f_solver.phase(a.val(v) > 0 ? v : -v);
+    if (int d = nearest_layer(layers, a, f_solver)) {
+      std::vector<int> cube = layers.covering_cube(d, f_solver);
+      std::optional<std::vector<int>> part = layers.difference_cube(a, f_solver);
+      if (part && part->size() < cube.size()) cube.swap(*part);
+      for (int l : cube) a.add(-l);
+      a.add(0);
+      continue;
+    }
     y.clear();
     for (int v : in.free_vars) y.push_back(a.val(v) > 0 ? v : -v);
     for (int l : y) f_solver.assume(l);
@@ -111,8 +254,13 @@ Failure check_equivalence(const CheckInput& in, CaDiCaL::Solver& f_solver) {
              " satisfies the solution and leaves the non-target clauses satisfiable but not the formula, which has no model " +
              (core.empty() ? std::string("at all") : "with " + dimacs(core));
     }
+    std::optional<std::vector<int>> part = layers.difference_cube(a, f_solver);
     for (int l : covering_cube(in, f_solver)) a.add(-l);
     a.add(0);
+    if (part) {
+      for (int l : *part) a.add(-l);
+      a.add(0);
+    }
   }
   return std::nullopt;
 }

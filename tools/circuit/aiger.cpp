@@ -64,11 +64,12 @@ const char* const kSymbolNames[] = {"input",
 
 // The file as read, checked, before it becomes a netlist.
 struct RawAiger {
-  uint64_t M = 0, I = 0, L = 0, O = 0, A = 0, B = 0, C = 0;
+  uint64_t M = 0, I = 0, L = 0, O = 0, A = 0, B = 0, C = 0, J = 0, F = 0;
   std::vector<Lit> inputs;
   std::vector<LatchLine> latches;
   std::vector<OutLine> outputs;      // outputs, then bad-state properties
   std::vector<OutLine> constraints;  // invariant constraints
+  std::vector<OutLine> liveness;     // the literals of the justice properties and fairness constraints
   std::vector<AndLine> ands;
   std::vector<Def> defs;                // by variable, 0..M
   std::vector<std::string> symbols[7];  // by symbol kind, then position
@@ -93,6 +94,7 @@ class Parser {
   void inputs();
   void latches();
   void outputs();
+  void liveness();
   void ands_text();
   void ands_binary();
   uint64_t delta(uint64_t gate, Lit lhs);
@@ -167,7 +169,8 @@ void Parser::header() {
   binary_ = magic == "aig";
   std::vector<uint64_t> n = numbers(line.substr(3), 5, 9, "bad header", shape);
   n.resize(9, 0);
-  r_.M = n[0], r_.I = n[1], r_.L = n[2], r_.O = n[3], r_.A = n[4], r_.B = n[5], r_.C = n[6];
+  r_.M = n[0], r_.I = n[1], r_.L = n[2], r_.O = n[3], r_.A = n[4], r_.B = n[5], r_.C = n[6], r_.J = n[7];
+  r_.F = n[8];
   const uint64_t max_vars = (INT_MAX - 1) / 2;
   if (r_.M > max_vars)
     fail_line(cat("bad header: M=", r_.M, " exceeds the supported ", max_vars, " variables"));
@@ -176,9 +179,6 @@ void Parser::header() {
     fail_line(cat("bad header: I + L + A = ", used, " exceeds the maximum variable index M=", r_.M));
   if (binary_ && used != r_.M)
     fail_line(cat("bad header: a binary file needs M = I + L + A, here M=", r_.M, " and I + L + A = ", used));
-  const char* const unsupported[] = {"justice properties (J", "fairness constraints (F"};
-  for (int k = 7; k < 9; k++)
-    if (n[k] != 0) fail_line(cat("bad header: ", unsupported[k - 7], "=", n[k], ") are not supported"));
   r_.defs.resize(r_.M + 1);
 }
 
@@ -246,6 +246,25 @@ void Parser::outputs() {
   }
 }
 
+// The justice properties (a line with the number of literals of each, then their literals,
+// one a line) and the fairness constraints (one literal a line). They are checked and kept
+// aside: the state properties need none of them.
+void Parser::liveness() {
+  std::vector<uint64_t> sizes;
+  for (uint64_t j = 0; j < r_.J; j++) {
+    std::string what = cat("justice property ", j, " of ", r_.J);
+    sizes.push_back(numbers(need_line(what), 1, 1, what, "its number of literals")[0]);
+  }
+  auto literal = [&](const std::string& what) {
+    Lit lit = numbers(need_line(what), 1, 1, what, "one literal")[0];
+    check_range(lit, here());
+    r_.liveness.push_back({lit, here()});
+  };
+  for (uint64_t j = 0; j < r_.J; j++)
+    for (uint64_t k = 0; k < sizes[j]; k++) literal(cat("literal ", k, " of justice property ", j));
+  for (uint64_t f = 0; f < r_.F; f++) literal(cat("fairness constraint ", f, " of ", r_.F));
+}
+
 // And-gate lines of a text file: "lhs rhs0 rhs1", in any order.
 void Parser::ands_text() {
   for (uint64_t i = 0; i < r_.A; i++) {
@@ -295,7 +314,7 @@ void Parser::ands_binary() {
 // file or up to a line "c", after which everything is comment.
 void Parser::symbols() {
   for (int k = 0; k < 7; k++) {
-    uint64_t count[] = {r_.I, r_.L, r_.O, r_.B, r_.C, 0, 0};
+    uint64_t count[] = {r_.I, r_.L, r_.O, r_.B, r_.C, r_.J, r_.F};
     r_.symbols[k].assign(count[k], "");
   }
   std::string line;
@@ -333,6 +352,7 @@ void Parser::check_defined() const {
   for (const LatchLine& l : r_.latches) check(l.next, l.loc);
   for (const OutLine& o : r_.outputs) check(o.lit, o.loc);
   for (const OutLine& c : r_.constraints) check(c.lit, c.loc);
+  for (const OutLine& l : r_.liveness) check(l.lit, l.loc);
   for (const AndLine& a : r_.ands) {
     check(a.rhs0, a.loc);
     check(a.rhs1, a.loc);
@@ -381,6 +401,7 @@ RawAiger Parser::parse() {
   inputs();
   latches();
   outputs();
+  liveness();
   if (binary_)
     ands_binary();
   else
@@ -452,6 +473,8 @@ Netlist NetBuilder::build() {
     net().output_names.push_back(i < r_.O ? r_.symbols[2][i] : r_.symbols[3][i - r_.O]);
   }
   for (const OutLine& c : r_.constraints) net().constraints.push_back(signal(c.lit));
+  net().skipped_justice = r_.J;
+  net().skipped_fairness = r_.F;
   return std::move(net_);
 }
 

@@ -18,8 +18,8 @@ struct AigerError : std::runtime_error {
 // negated literal is a Not signal over its variable, literal 0 a Const0 and literal 1 a
 // Const1 signal, each made once and only when used. The outputs are the file's outputs
 // followed by its bad-state properties (named by the symbol table); the constraints are the
-// invariant constraints of AIGER 1.9 (the C section). Justice and fairness properties are
-// refused.
+// invariant constraints of AIGER 1.9 (the C section). Justice properties and fairness
+// constraints are checked like the rest and then left out; their counts are kept.
 
 // Parses the AIGER text of a file; name is the file name used in messages.
 Netlist parse_aiger(const std::string& text, const std::string& name);

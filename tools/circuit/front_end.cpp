@@ -2,9 +2,11 @@
 #include "tools/circuit/front_end.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "tools/circuit/aiger.h"
 #include "tools/circuit/bench.h"
+#include "tools/circuit/verilog.h"
 #include "tools/gen/rng.h"
 #include "tools/problem/option_value.h"
 
@@ -40,7 +42,18 @@ bool is_aiger(const std::string& path) {
   return false;
 }
 
-Netlist read_circuit(const std::string& path) { return is_aiger(path) ? read_aiger(path) : read_bench(path); }
+Netlist read_circuit(const std::string& path, const std::string& top) {
+  if (is_verilog(path)) return read_verilog(path, top);
+  if (!top.empty()) throw OptionError("--top names the top module of a Verilog design (.v or .sv), not of " + path);
+  Netlist net = is_aiger(path) ? read_aiger(path) : read_bench(path);
+  if (net.skipped_justice + net.skipped_fairness > 0)
+    fprintf(stderr, "note: %s: %llu justice propert%s and %llu fairness constraint%s left out (only safety matters here)\n",
+            path.c_str(), (unsigned long long)net.skipped_justice, net.skipped_justice == 1 ? "y" : "ies",
+            (unsigned long long)net.skipped_fairness, net.skipped_fairness == 1 ? "" : "s");
+  return net;
+}
+
+bool is_and_inverter(const std::string& path) { return is_aiger(path) || is_verilog(path); }
 
 std::vector<int> latch_list(const Netlist& net, const std::string& option, const std::string& list,
                             bool need_reset) {

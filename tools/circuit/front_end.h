@@ -23,8 +23,16 @@ struct CircuitOptions {
 // Whether the file name ends in .aag or .aig, the names of AIGER files.
 bool is_aiger(const std::string& path);
 
-// Reads an AIGER file (told by is_aiger) or else a .bench netlist. Throws the reader's error.
-Netlist read_circuit(const std::string& path);
+// Reads an AIGER file (told by is_aiger), a Verilog design through yosys (told by is_verilog;
+// top names its top module, "" lets yosys choose) or else a .bench netlist. Throws the
+// reader's error, or OptionError for a top module given with a circuit that is no design.
+// Prints a note on standard error when an AIGER file's justice or fairness sections are left
+// out.
+Netlist read_circuit(const std::string& path, const std::string& top = "");
+
+// Whether the circuit is read as an and-inverter netlist (AIGER or Verilog), which the
+// invariant finder and the AIGER writer take.
+bool is_and_inverter(const std::string& path);
 
 // The latch indices of a latch list: comma-separated latch names or 0-based indices (a name
 // first, so a latch named "3" is that latch), repeats dropped. With need_reset each latch

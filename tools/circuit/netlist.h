@@ -2,6 +2,7 @@
 // unrolling into a property-generation problem for vorbix.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ struct Netlist {
   std::vector<int> outputs;               // primary outputs, in file order
   std::vector<std::string> output_names;  // parallel to outputs; "" when unnamed
   std::vector<int> constraints;           // signals that are 1 in every frame (AIGER's C section)
+  // Liveness sections of an AIGER file, read and left out: property generation needs none.
+  uint64_t skipped_justice = 0, skipped_fairness = 0;
 
   int num_signals() const { return (int)signals.size(); }
 };

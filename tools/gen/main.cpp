@@ -1,5 +1,5 @@
-// vorbix-gen: writes random k-CNF problems and problems unrolled from circuits (.bench netlists
-// and AIGER files).
+// vorbix-gen: writes random k-CNF problems and problems unrolled from circuits (.bench netlists,
+// AIGER files and Verilog designs).
 #include <cstdio>
 #include <map>
 #include <set>
@@ -23,7 +23,9 @@ const char* kUsage =
     "    clause holds a negative literal, so that the all-false assignment satisfies them all\n"
     "vorbix-gen bench ROOT CIRCUIT [--frames K] [--targets all|N | --latches LATCHES]\n"
     "                      [--free-latches LATCHES] [--seed S] [--free-inputs] [--free-outputs]\n"
-    "    K time frames (default 1) of the circuit (a .bench netlist, or AIGER: .aag, .aig)\n"
+    "                      [--top MODULE]\n"
+    "    K time frames (default 1) of the circuit (a .bench netlist, AIGER: .aag, .aig, or a\n"
+    "    Verilog design: .v, .sv, read with yosys, MODULE its top module)\n"
     "    from the reset state, as vorbix-aig builds them; the free variables are the latches\n"
     "    after the last frame (only those of --free-latches, if given; with its inputs and\n"
     "    outputs, if asked); the targets are the reset clauses of all latches, of N random\n"
@@ -91,7 +93,7 @@ Unrolling bench_command(const Args& a) {
     if (a.has(name)) *value = a.get(name);
   o.free_inputs = a.has("free-inputs");
   o.free_outputs = a.has("free-outputs");
-  Netlist net = read_circuit(a.words[1]);
+  Netlist net = read_circuit(a.words[1], a.has("top") ? a.get("top") : "");
   return unroll(net, unroll_options(net, o));
 }
 
@@ -123,7 +125,8 @@ int main(int argc, char** argv) {
       write_problem(a.words[0], p, joined(argc, argv));
       report(a.words[0], p);
     } else if (cmd == "bench") {
-      Args a(argc, argv, {"frames", "targets", "latches", "free-latches", "seed"}, {"free-inputs", "free-outputs"});
+      Args a(argc, argv, {"frames", "targets", "latches", "free-latches", "seed", "top"},
+             {"free-inputs", "free-outputs"});
       Unrolling u = bench_command(a);
       save_unrolling(a.words[0], u, joined(argc, argv));
       report(a.words[0], u.problem);

@@ -25,7 +25,7 @@
 //   load(clauses, free, targets, n)   before solve(), once: a problem from memory (see load)
 //   load_files(root)                  before solve(), once: root.cnf, root.txt, root.clauses
 //   set_max_clauses(n)                before solve(): stop once the solution has n clauses (n <= 0: no limit)
-//   set_time_limit(secs)              before solve(): stop past secs s of the process's user CPU time (secs > 0; -1: none)
+//   set_time_limit(secs)              before solve(): stop past secs s of CPU time of the thread in solve(), from the call on (secs > 0; -1: none)
 //   set_engine(name)                  before solve(): one of engines(), "points" by default; another name throws
 //   set_bdd_node_limit(n)             before solve(): the BDD node table of the engines bdd and auto at most
 //                                     (1000 <= n <= 2^31-1; default 100 million, about 3 GiB)
@@ -39,33 +39,13 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "vorbix/error.hpp"
+
 namespace vorbix {
-
-// A fault of a run: a file that cannot be read, a malformed input, an impossible limit. It
-// carries what the command line prints for it, and the exit status it ends with.
-class Error : public std::exception {
- public:
-  Error(int status, std::string out, std::string err = "")
-      : status_(status), out_(std::move(out)), err_(std::move(err)), message_(err_.empty() ? out_ : err_) {
-    while (!message_.empty() && message_.back() == '\n') message_.pop_back();
-  }
-  int status() const { return status_; }
-  const std::string& out() const { return out_; }  // the command line's standard-output text
-  const std::string& err() const { return err_; }  // its standard-error text
-  // The message in one piece: the standard-error text (which gives the reason), or the
-  // standard-output text when there is none, without its last line end.
-  const char* what() const noexcept override { return message_.c_str(); }
-
- private:
-  int status_;
-  std::string out_, err_, message_;
-};
 
 // The figures of a run, as the command line's statistics file gives them.
 struct Stats {
@@ -81,7 +61,8 @@ struct Stats {
   int targets_done = 0;            // targets proven redundant
   std::vector<int> unmatched_targets;  // target numbers that select no clause, in given order
   uint64_t solver_calls = 0;       // SAT solves of every solver
-  double cpu_time = 0;             // user CPU seconds of the set-up and the engine
+  double cpu_time = 0;             // CPU seconds of the set-up and the engine: the solving
+                                   // thread's, from the start of solve()
 };
 
 class Solver {

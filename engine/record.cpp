@@ -1,0 +1,109 @@
+// The engines' shared steps on the record: local solvers, solver calls, the time limit and
+// solution clauses.
+#include <sys/resource.h>
+
+#include <ctime>
+
+#include "core/phase_times.h"
+#include "engine/record.h"
+
+void Record::ReleaseSolver::operator()(Minisat::Solver* s) const {
+  timed(Phase::LocalSolvers, [s] { delete s; });
+}
+
+Record::LocalSolver Record::local_solver() {
+  return LocalSolver(timed(Phase::LocalSolvers, [&] {
+    Minisat::Solver* s = init_sat_solver(num_vars);
+    accept_new_clauses(s, target_clauses);
+    accept_new_clauses(s, other_clauses);
+    accept_new_clauses(s, new_clauses);
+    return s;
+  }));
+}
+
+void Record::set_time_limit(float secs, CpuClock clock) {
+  time_limit_ = secs;
+  clock_ = clock;
+  time_check_.armed = false;
+}
+
+double thread_cpu_seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
+}
+
+// The CPU time used since the last reading of it is at most the time elapsed since, so while
+// the elapsed time shows that the limit cannot have been reached the (costly) reading is
+// skipped: the run stops at the same check as with a reading every time.
+bool Record::check_time() {
+  if (time_limit_ < 0) return true;
+  auto now = std::chrono::steady_clock::now();
+  if (time_check_.armed && now < time_check_.until) return true;
+  time_check_ = {true, now};
+  double used, headroom;
+  if (clock_ == CpuClock::Process) {
+    // The user time against the limit; user and system time, which both advance, for the margin.
+    double usr, sys;
+    get_runtime(usr, sys);
+    used = usr;
+    headroom = (double)time_limit_ - usr - sys;
+  } else {
+    used = thread_cpu_seconds() - clock_start_;
+    headroom = (double)time_limit_ - used;
+  }
+  if (!((double)time_limit_ > used)) {
+    stopped = Stopped::TimeLimit;
+    return false;
+  }
+  // A margin for the two clocks' rates and the readings' rounding.
+  headroom = headroom * 0.99 - 0.001;
+  if (headroom > 0)
+    time_check_.until = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                  std::chrono::duration<double>(headroom));
+  return true;
+}
+
+bool Record::solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps) {
+  bool sat = false;
+  if (stop.begin_solve(slvr)) {
+    solver_calls++;
+    sat = timed(Phase::SolverCalls, [&] { return slvr->solve(assumps); });
+  }
+  stop.end_solve();
+  return sat;
+}
+
+void Record::gen_impl_cls(Clause& impl_cls, const Minisat::vec<Mlit>& assumps) {
+  confl_set_.load(*glob_slvr);
+  for (int i = 0; i < assumps.size(); i++) {
+    Mlit c = ~assumps[i];
+    if (confl_set_.has(c)) impl_cls.push_back(mlit_to_lit(glob_slvr, c));
+  }
+  confl_set_.clear();
+}
+
+bool Record::add_solution_clause(Lits cls, Minisat::Solver* local) {
+  timed(Phase::SolverCalls, [&] {
+    accept_new_clause(glob_slvr, cls);
+    accept_new_clause(local, cls);
+  });
+  return append_solution_clause(cls);
+}
+
+bool Record::append_solution_clause(Lits cls) {
+  new_clauses.push_back(cls);
+  num_new_clauses++;
+  if (max_new_clauses_ > 0 && num_new_clauses >= max_new_clauses_) {
+    stopped = Stopped::SolutionSize;
+    return false;
+  }
+  return true;
+}
+
+double Record::cpu_used() const {
+  if (clock_ == CpuClock::Thread) return thread_cpu_seconds() - clock_start_;
+  double usr, sys;
+  get_runtime(usr, sys);
+  return usr;
+}

@@ -1,0 +1,31 @@
+// Cubes in which a target clause is redundant, read off a boundary point (and a model of the
+// formula) without a solver call; the subspace engines exclude them from a target's proof.
+#pragma once
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/record.h"
+
+class RedundancyCubes {
+ public:
+  explicit RedundancyCubes(const Record& vx) : vx_(vx), mark_(vx.num_vars + 1, 0) {}
+
+  // A cube of the point's literals in which targ is blocked on one of its quantified literals;
+  // false when there is none.
+  bool blocked(Lits targ, const Model& point, Clause& cube);
+  // The point's literals on the boundary of where it differs from model, a model of the
+  // formula with the same free part; false when targ has a free variable.
+  bool difference(Lits targ, const Model& point, const Model& model, Clause& cube);
+  // The point's literals on the boundary of the variables joined to targ's through variables
+  // where the point and model (a model of the formula) differ; false when that part holds a
+  // free variable or targ has one.
+  bool difference_part(Lits targ, const Model& point, const Model& model, Clause& cube);
+
+ private:
+  bool model_true(const Model& m, int lit) const { return is_true(m[std::abs(lit) - 1]) == (lit > 0); }
+
+  const Record& vx_;
+  std::vector<char> mark_;   // by variable: scratch
+  std::vector<int> differ_;  // scratch of difference
+};
