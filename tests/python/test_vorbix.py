@@ -170,10 +170,14 @@ class Concurrency(unittest.TestCase):
 
     def test_two_bdd_solves_at_once(self):
         """BuDDy has one kernel per process: two threads solving with it get the sequential answers."""
-        clauses, free, targets = hard_problem()
-        clauses, free, targets = clauses[:150], free[:12], targets[:10]
+        with tempfile.TemporaryDirectory() as d:
+            root = os.path.join(d, "g")
+            subprocess.run([GEN, "random", root, "--vars", "30", "--clauses", "90", "--k", "2-4", "--seed", "9",
+                            "--targets", "5"], check=True, capture_output=True)
+            clauses, free, targets = read_cnf(root + ".cnf"), read_numbers(root + ".txt"), read_numbers(root + ".clauses")
         alone = vorbix.solve(clauses, free, targets, engine="bdd")
         self.assertEqual(alone.stats["verdict"], "finished")
+        self.assertTrue(alone.solution)  # a problem whose answer can differ
         results = [None, None]
 
         def run(i):
