@@ -105,9 +105,9 @@ bool Solver::solve() {
   require(impl_->loaded, "solve() needs a loaded problem");
   require(!impl_->solved, "a solver is solved once");
   impl_->solved = true;
-  Record& vx = impl_->vx;
+  Vorbix& vx = impl_->vx;
   // The command line's figure is the process's user time, a library solve's its thread's time.
-  bool process = impl_->clock == Record::CpuClock::Process;
+  bool process = impl_->clock == Vorbix::CpuClock::Process;
   auto cpu_now = [process] {
     double usr, sys;
     if (!process) return thread_cpu_seconds();
@@ -135,21 +135,21 @@ void Solver::request_stop(int cause) noexcept { impl_->vx.stop.request(cause != 
 
 std::vector<std::vector<int>> Solver::solution() const {
   std::vector<std::vector<int>> clauses;
-  for (Lits cls : impl_->vx.new_clauses) clauses.emplace_back(cls.begin(), cls.end());
+  for (LITS cls : impl_->vx.new_clauses) clauses.emplace_back(cls.begin(), cls.end());
   return clauses;
 }
 
 Stats Solver::stats() const {
-  const Record& vx = impl_->vx;
+  const Vorbix& vx = impl_->vx;
   Stats st;
   st.engine = impl_->engine;
   st.verdict = !impl_->engine_ran ? "not run" : impl_->finished ? "finished" : "not finished";
   switch (vx.stopped) {
-    case Record::Stopped::No: break;
-    case Record::Stopped::SolutionSize: st.stopped_by = "solution size limit"; break;
-    case Record::Stopped::TimeLimit: st.stopped_by = "time limit"; break;
-    case Record::Stopped::Request: st.stopped_by = signal_name(vx.stop.cause()); break;
-    case Record::Stopped::NodeLimit: st.stopped_by = "node limit"; break;
+    case Vorbix::Stopped::No: break;
+    case Vorbix::Stopped::SolutionSize: st.stopped_by = "solution size limit"; break;
+    case Vorbix::Stopped::TimeLimit: st.stopped_by = "time limit"; break;
+    case Vorbix::Stopped::Request: st.stopped_by = signal_name(vx.stop.cause()); break;
+    case Vorbix::Stopped::NodeLimit: st.stopped_by = "node limit"; break;
   }
   st.removable_points = vx.num_rem_pnts;
   st.unremovable_points = vx.num_unrem_pnts;

@@ -8,7 +8,7 @@
 #include "vorbix/vorbix.hpp"
 
 struct vorbix::Solver::Impl {
-  Record vx;                      // the engine's record
+  Vorbix vx;                      // the engine's record
   std::string engine = "points";  // see engines()
   int64_t bdd_node_limit = BddSettings().max_nodes;  // the BDD engines' node table at most
   bool loaded = false;
@@ -18,6 +18,6 @@ struct vorbix::Solver::Impl {
   float time_limit = -1;          // set_time_limit's seconds; -1: none
   // What the time limit and cpu_time count: the solving thread's CPU time from the start of
   // solve(), or (the command line's) the process's user CPU time.
-  Record::CpuClock clock = Record::CpuClock::Thread;
+  Vorbix::CpuClock clock = Vorbix::CpuClock::Thread;
   double cpu_time = 0;            // CPU seconds of the set-up and the engine, by clock
 };

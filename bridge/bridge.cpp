@@ -10,12 +10,12 @@ Minisat::Solver* init_sat_solver(int n) {
   return slvr;
 }
 
-void conv_to_mclause(Minisat::vec<Mlit>& mcls, Lits cls) {
+void conv_to_mclause(Minisat::vec<Mlit>& mcls, LITS cls) {
   mcls.capacity(mcls.size() + (int)cls.size());
   for (int l : cls) mcls.push_(l > 0 ? Minisat::mkLit(l - 1, false) : Minisat::mkLit(-l - 1, true));
 }
 
-void accept_new_clause(Minisat::Solver* slvr, Lits cls) {
+void accept_new_clause(Minisat::Solver* slvr, LITS cls) {
   // A scratch list kept from call to call; addClause copies it.
   static thread_local Minisat::vec<Mlit> mcls;
   mcls.clear();
@@ -23,9 +23,9 @@ void accept_new_clause(Minisat::Solver* slvr, Lits cls) {
   slvr->addClause(mcls);
 }
 
-void add_assumps(Minisat::vec<Mlit>& assumps, Lits lits) { conv_to_mclause(assumps, lits); }
+void add_assumps(Minisat::vec<Mlit>& assumps, LITS lits) { conv_to_mclause(assumps, lits); }
 
-void add_negated_assumps(Minisat::vec<Mlit>& assumps, Lits lits) {
+void add_negated_assumps(Minisat::vec<Mlit>& assumps, LITS lits) {
   assumps.capacity(assumps.size() + (int)lits.size());
   for (int l : lits) assumps.push_(l > 0 ? Minisat::mkLit(l - 1, true) : Minisat::mkLit(-l - 1, false));
 }

@@ -10,17 +10,17 @@
 Minisat::Solver* init_sat_solver(int n);
 
 // Append the solver literal of each literal of the clause, in order.
-void conv_to_mclause(Minisat::vec<Mlit>& mcls, Lits cls);
+void conv_to_mclause(Minisat::vec<Mlit>& mcls, LITS cls);
 
 // Add one clause, or every clause of a set in order, to the solver; the library's answer is
 // not looked at (an inconsistent solver answers every later solve with false).
-void accept_new_clause(Minisat::Solver* slvr, Lits cls);
-template <typename Clauses>  // a ClauseList or a view of one
+void accept_new_clause(Minisat::Solver* slvr, LITS cls);
+template <typename Clauses>  // a DNF or a view of one
 void accept_new_clauses(Minisat::Solver* slvr, const Clauses& clauses) {
   // One scratch list reused for every clause: addClause copies it, so the solver receives
   // exactly what a fresh list per clause would give it.
   Minisat::vec<Mlit> mcls;
-  for (Lits cls : clauses) {
+  for (LITS cls : clauses) {
     mcls.clear();
     conv_to_mclause(mcls, cls);
     slvr->addClause(mcls);
@@ -29,8 +29,8 @@ void accept_new_clauses(Minisat::Solver* slvr, const Clauses& clauses) {
 
 // Append the solver literal of each literal (add_assumps) or of its negation
 // (add_negated_assumps), in order.
-void add_assumps(Minisat::vec<Mlit>& assumps, Lits lits);
-void add_negated_assumps(Minisat::vec<Mlit>& assumps, Lits lits);
+void add_assumps(Minisat::vec<Mlit>& assumps, LITS lits);
+void add_negated_assumps(Minisat::vec<Mlit>& assumps, LITS lits);
 
 // Sets the soft CPU-time limit of the process to max_cpu_time seconds (0: no change). When
 // the system refuses, a warning goes to standard output and the run goes on without it.

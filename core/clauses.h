@@ -10,33 +10,33 @@
 #include <minisat/core/Solver.h>
 
 // A list of DIMACS literals: v is variable v true, -v is v false; 0 is never a literal.
-typedef std::vector<int> Clause;
+typedef std::vector<int> CLAUSE;
 
 // A read-only view of a literal list, so that stored clauses need not be copied to be read.
-typedef std::span<const int> Lits;
+typedef std::span<const int> LITS;
 
 // A list of literal lists (clauses, or lists of clause indices), stored flat: one array of
 // items and one start offset per list. Lists are appended at the back and removed from the
 // back only, which is all the program needs, and each costs no allocation of its own.
-class ClauseList {
+class DNF {
  public:
-  ClauseList() : starts_{0} {}
+  DNF() : starts_{0} {}
   // Builds the lists from their items, laid end to end, and the offsets that separate them
   // (starts.front() == 0, starts.back() == items.size()).
-  ClauseList(std::vector<int> items, std::vector<size_t> starts)
+  DNF(std::vector<int> items, std::vector<size_t> starts)
       : items_(std::move(items)), starts_(std::move(starts)) {
     assert(!starts_.empty() && starts_.front() == 0 && starts_.back() == items_.size());
   }
 
   size_t size() const { return starts_.size() - 1; }
   bool empty() const { return size() == 0; }
-  Lits operator[](size_t i) const {
+  LITS operator[](size_t i) const {
     assert(i < size());
-    return Lits(items_.data() + starts_[i], starts_[i + 1] - starts_[i]);
+    return LITS(items_.data() + starts_[i], starts_[i + 1] - starts_[i]);
   }
-  Lits back() const { return (*this)[size() - 1]; }
+  LITS back() const { return (*this)[size() - 1]; }
 
-  void push_back(Lits list) {
+  void push_back(LITS list) {
     items_.insert(items_.end(), list.begin(), list.end());
     starts_.push_back(items_.size());
   }
@@ -48,7 +48,7 @@ class ClauseList {
   // A list built in place: items are appended one by one after the last list, then either
   // closed into a new last list or dropped. No other change may come while items are open.
   void push_item(int item) { items_.push_back(item); }
-  Lits open_items() const { return Lits(items_.data() + starts_.back(), items_.size() - starts_.back()); }
+  LITS open_items() const { return LITS(items_.data() + starts_.back(), items_.size() - starts_.back()); }
   void close_list() { starts_.push_back(items_.size()); }
   void drop_open_items() { items_.resize(starts_.back()); }
 
@@ -58,17 +58,17 @@ class ClauseList {
   }
   size_t num_items() const { return items_.size(); }
   // The same lists with the same items, in the same order.
-  bool operator==(const ClauseList& o) const = default;
+  bool operator==(const DNF& o) const = default;
 
-  // Iteration over the lists, each a Lits.
+  // Iteration over the lists, each a LITS.
   class iterator {
    public:
-    iterator(const ClauseList* d, size_t i) : d_(d), i_(i) {}
-    Lits operator*() const { return (*d_)[i_]; }
+    iterator(const DNF* d, size_t i) : d_(d), i_(i) {}
+    LITS operator*() const { return (*d_)[i_]; }
     iterator& operator++() { ++i_; return *this; }
     bool operator!=(const iterator& o) const { return i_ != o.i_; }
    private:
-    const ClauseList* d_;
+    const DNF* d_;
     size_t i_;
   };
   iterator begin() const { return iterator(this, 0); }
@@ -79,23 +79,23 @@ class ClauseList {
   std::vector<size_t> starts_;
 };
 
-// A view of the lists of a ClauseList but those at some positions, in order: no copy is made. The
-// skipped positions are ascending, each below the ClauseList's size; the ClauseList and the positions must
+// A view of the lists of a DNF but those at some positions, in order: no copy is made. The
+// skipped positions are ascending, each below the DNF's size; the DNF and the positions must
 // outlive the view and stay unchanged.
-class ClauseListExcept {
+class DnfExcept {
  public:
-  ClauseListExcept() = default;
-  ClauseListExcept(const ClauseList& dnf, const std::vector<int>& skipped) : dnf_(&dnf), skipped_(&skipped) {}
+  DnfExcept() = default;
+  DnfExcept(const DNF& dnf, const std::vector<int>& skipped) : dnf_(&dnf), skipped_(&skipped) {}
 
   size_t size() const { return dnf_ ? dnf_->size() - skipped_->size() : 0; }
   bool empty() const { return size() == 0; }
 
   class iterator {
    public:
-    iterator(const ClauseList* d, const int* skip, const int* skip_end, size_t i) : d_(d), skip_(skip), skip_end_(skip_end), i_(i) {
+    iterator(const DNF* d, const int* skip, const int* skip_end, size_t i) : d_(d), skip_(skip), skip_end_(skip_end), i_(i) {
       settle();
     }
-    Lits operator*() const { return (*d_)[i_]; }
+    LITS operator*() const { return (*d_)[i_]; }
     iterator& operator++() {
       ++i_;
       settle();
@@ -107,7 +107,7 @@ class ClauseListExcept {
     void settle() {
       for (; skip_ != skip_end_ && (size_t)*skip_ == i_; ++skip_) ++i_;
     }
-    const ClauseList* d_;
+    const DNF* d_;
     const int* skip_;
     const int* skip_end_;
     size_t i_;
@@ -119,7 +119,7 @@ class ClauseListExcept {
   iterator end() const { return iterator(nullptr, nullptr, nullptr, dnf_ ? dnf_->size() : 0); }
 
  private:
-  const ClauseList* dnf_ = nullptr;
+  const DNF* dnf_ = nullptr;
   const std::vector<int>* skipped_ = nullptr;
 };
 

@@ -6,14 +6,14 @@
 #include "engine/points.h"
 #include "engine/record.h"
 
-bool run_auto_engine(Record& vx, const BddSettings& settings) {
+bool run_auto_engine(Vorbix& vx, const BddSettings& settings) {
   if (!vx.target_positions.empty()) {
     BddSettings attempt;
     attempt.max_nodes = std::min(settings.max_nodes, kAttemptNodes);
     attempt.cpu_slice = vx.time_limit() > 0 ? vx.time_limit() / 4.0 : 30.0;
     BddOutcome o = attempt_bdd_engine(vx, attempt);
     if (o != BddOutcome::GaveUp) return o == BddOutcome::Finished;
-    vx.stopped = Record::Stopped::No;
+    vx.stopped = Vorbix::Stopped::No;
   }
   return run_points_engine(vx);
 }

@@ -13,9 +13,9 @@
 
 #include "engine/bdd_engine.h"
 
-class Record;
+class Vorbix;
 
 const int64_t kAttemptNodes = 1 << 24;
 
 // On a set-up record; settings.max_nodes bounds the attempt too. True when every target was done.
-bool run_auto_engine(Record& vx, const BddSettings& settings);
+bool run_auto_engine(Vorbix& vx, const BddSettings& settings);

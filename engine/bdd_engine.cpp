@@ -13,7 +13,7 @@ const int64_t kSoftNodes = 1 << 22;
 // The state of one attempt: the record, its settings, and why it stopped.
 class BddEngine {
  public:
-  BddEngine(Record& vx, const BddSettings& s) : vx_(vx), settings_(s) {
+  BddEngine(Vorbix& vx, const BddSettings& s) : vx_(vx), settings_(s) {
     if (s.cpu_slice > 0) slice_end_ = vx.cpu_used() + s.cpu_slice;
   }
   BddOutcome run();
@@ -23,11 +23,11 @@ class BddEngine {
     if (vx_.stop.requested() || !vx_.check_time()) return true;
     return slice_end_ > 0 && vx_.cpu_used() > slice_end_;
   }
-  std::vector<Clause> solution_cubes();
+  std::vector<CLAUSE> solution_cubes();
   BddOutcome stopped(BddAbort a);
-  void accept(const std::vector<Clause>& cubes);
+  void accept(const std::vector<CLAUSE>& cubes);
 
-  Record& vx_;
+  Vorbix& vx_;
   BddSettings settings_;
   double slice_end_ = -1;
 };
@@ -40,7 +40,7 @@ BddOutcome BddEngine::run() {
   } catch (const BddAbort& a) {
     return stopped(a);
   }
-  if (vx_.stopped == Record::Stopped::SolutionSize) return BddOutcome::Stopped;
+  if (vx_.stopped == Vorbix::Stopped::SolutionSize) return BddOutcome::Stopped;
   vx_.targets_done = vx_.targets_total;
   return BddOutcome::Finished;
 }
@@ -50,12 +50,12 @@ BddOutcome BddEngine::run() {
 // state): past kSoftNodes nodes in use Q' is left out, as any function above it may stand in
 // for it, and true is one: the cover of [¬Q, ¬Q] is a CNF of Q, and H = Q satisfies H ∧ Q' ≡ Q
 // too. (A node count, unlike CPU time, gives the same answer however busy the process is.)
-std::vector<Clause> BddEngine::solution_cubes() {
+std::vector<CLAUSE> BddEngine::solution_cubes() {
   std::vector<char> is_free(vx_.num_vars + 1, 0);
   for (int v : vx_.free_list) is_free[v] = 1;
-  std::vector<Lits> f, rest;
-  for (Lits c : vx_.all_clauses) f.push_back(c);
-  for (Lits c : vx_.other_clauses) rest.push_back(c);
+  std::vector<LITS> f, rest;
+  for (LITS c : vx_.all_clauses) f.push_back(c);
+  for (LITS c : vx_.other_clauses) rest.push_back(c);
   BddLimits limits{settings_.max_nodes, [this] { return must_stop(); }};
   try {
     BddKernel k(limits);
@@ -78,20 +78,20 @@ std::vector<Clause> BddEngine::solution_cubes() {
 BddOutcome BddEngine::stopped(BddAbort a) {
   if (a.cause == BddAbort::Cause::Nodes) return BddOutcome::GaveUp;
   if (vx_.stop.requested()) {
-    vx_.stopped = Record::Stopped::Request;
+    vx_.stopped = Vorbix::Stopped::Request;
     return BddOutcome::Stopped;
   }
   if (!vx_.check_time()) {
-    vx_.stopped = Record::Stopped::TimeLimit;
+    vx_.stopped = Vorbix::Stopped::TimeLimit;
     return BddOutcome::Stopped;
   }
   return BddOutcome::GaveUp;  // the CPU slice
 }
 
 // The clauses ¬c of the cubes, up to the solution-size limit.
-void BddEngine::accept(const std::vector<Clause>& cubes) {
-  Clause cls;
-  for (const Clause& cube : cubes) {
+void BddEngine::accept(const std::vector<CLAUSE>& cubes) {
+  CLAUSE cls;
+  for (const CLAUSE& cube : cubes) {
     cls.clear();
     for (int l : cube) cls.push_back(-l);
     vx_.num_rem_pnts++;
@@ -101,10 +101,10 @@ void BddEngine::accept(const std::vector<Clause>& cubes) {
 
 }  // namespace
 
-BddOutcome attempt_bdd_engine(Record& vx, const BddSettings& settings) { return BddEngine(vx, settings).run(); }
+BddOutcome attempt_bdd_engine(Vorbix& vx, const BddSettings& settings) { return BddEngine(vx, settings).run(); }
 
-bool run_bdd_engine(Record& vx, const BddSettings& settings) {
+bool run_bdd_engine(Vorbix& vx, const BddSettings& settings) {
   BddOutcome o = attempt_bdd_engine(vx, settings);
-  if (o == BddOutcome::GaveUp) vx.stopped = Record::Stopped::NodeLimit;
+  if (o == BddOutcome::GaveUp) vx.stopped = Vorbix::Stopped::NodeLimit;
   return o == BddOutcome::Finished;
 }

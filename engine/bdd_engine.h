@@ -20,7 +20,7 @@
 
 #include <cstdint>
 
-class Record;
+class Vorbix;
 
 struct BddSettings {
   int64_t max_nodes = 100000000;  // the node table's limit; past it the run stops
@@ -33,7 +33,7 @@ enum class BddOutcome { Finished, Stopped, GaveUp };
 
 // On a set-up record. Reads the clauses, the free variables, the targets' positions, the
 // limits and the stop request; writes the solution, its counters and why it stopped.
-BddOutcome attempt_bdd_engine(Record& vx, const BddSettings& settings);
+BddOutcome attempt_bdd_engine(Vorbix& vx, const BddSettings& settings);
 
 // The engine of --engine=bdd: an attempt whose giving up is a stop at the node limit.
-bool run_bdd_engine(Record& vx, const BddSettings& settings);
+bool run_bdd_engine(Vorbix& vx, const BddSettings& settings);

@@ -3,7 +3,7 @@
 
 #include "engine/record.h"
 
-BlockingClause::BlockingClause(const Record& rec) : rec_(rec) { retained_.reset(rec.quant_flags); }
+BlockingClause::BlockingClause(const Vorbix& rec) : rec_(rec) { retained_.reset(rec.quant_flags); }
 
 // True when no literal of clause cls_ind other than lit makes it true under the model through
 // a quantified variable or through a free literal already retained. (lit, true and free and
@@ -40,11 +40,11 @@ void BlockingClause::reduce(RetainedLits& reduced, const Model& model) {
   }
 }
 
-void form_blocking_clause(Clause& blk_cls, const RetainedLits& reduced) {
+void form_blocking_clause(CLAUSE& blk_cls, const RetainedLits& reduced) {
   reduced.in_value_order([&blk_cls](int l) { blk_cls.push_back(-l); });
 }
 
-void BlockingClause::make(Clause& blk_cls) {
+void BlockingClause::make(CLAUSE& blk_cls) {
   const Minisat::Solver& glob = *rec_.glob_slvr;
   assert(glob.model.size() == (rec_.num_vars > 0 ? rec_.num_vars : 0));
   retained_.clear();

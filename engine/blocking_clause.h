@@ -11,14 +11,14 @@
 #include "core/clauses.h"
 #include "engine/retained.h"
 
-class Record;
+class Vorbix;
 
 class BlockingClause {
  public:
-  explicit BlockingClause(const Record& rec);  // rec set up by init
+  explicit BlockingClause(const Vorbix& rec);  // rec set up by init
 
   // Appends to blk_cls the blocking clause of the global solver's model (which it must have).
-  void make(Clause& blk_cls);
+  void make(CLAUSE& blk_cls);
   // Retains each free literal true in model that some input clause needs: a clause it
   // satisfies with no true quantified literal and no retained lower-numbered free literal.
   void reduce(RetainedLits& reduced, const Model& model);
@@ -26,10 +26,10 @@ class BlockingClause {
  private:
   bool mandatory(const Model& model, int lit, const RetainedLits& reduced, int cls_ind) const;
 
-  const Record& rec_;
+  const Vorbix& rec_;
   std::vector<int> witness_;  // by literal (2v, 2v+1 for -v): the clause that needed it last; -1 none yet
   RetainedLits retained_;     // the literals of the clause being made
 };
 
 // Appends the negation of each retained literal, in ascending order of value.
-void form_blocking_clause(Clause& blk_cls, const RetainedLits& reduced);
+void form_blocking_clause(CLAUSE& blk_cls, const RetainedLits& reduced);

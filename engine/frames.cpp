@@ -20,7 +20,7 @@ const size_t kMaxCuts = 32;
 // The state of the engine for one run: the record, the cuts and scratch lists sized once.
 class FramesEngine {
  public:
-  explicit FramesEngine(Record& vx)
+  explicit FramesEngine(Vorbix& vx)
       : vx_(vx), cubes_(vx), blocking_(vx), side_of_(vx.num_vars + 1, -1), cut_of_(vx.num_vars + 1, -1), taken_(vx.num_vars + 1, 0) {}
 
   bool run();
@@ -29,32 +29,32 @@ class FramesEngine {
   void find_cuts();
   bool close_side(const std::vector<int>& seeds, int index);
   bool on_side(int v, int cut) const { return side_of_[v] >= 0 && side_of_[v] <= cut; }
-  bool prove(Lits targ);
+  bool prove(LITS targ);
   Answer solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps);
   Answer nearest_cut(const Model& point, int& cut);
   Answer probe(const Model& point, int cut);
-  void covering_cube(int cut, const Model& model, Clause& cube);
-  void exclude(Minisat::Solver* lslvr, const Clause& cube);
+  void covering_cube(int cut, const Model& model, CLAUSE& cube);
+  void exclude(Minisat::Solver* lslvr, const CLAUSE& cube);
   void prefer(const Model& point);
   bool model_true(const Model& m, int lit) const { return is_true(m[std::abs(lit) - 1]) == (lit > 0); }
 
-  Record& vx_;
+  Vorbix& vx_;
   RedundancyCubes cubes_;
   BlockingClause blocking_;      // the points engine's blocking clauses
-  Clause free_part_;             // the free part of a point
+  CLAUSE free_part_;             // the free part of a point
   Cut whole_;                    // separating_cut's answer: Separated when no cut is needed
   std::vector<std::vector<int>> cuts_;  // nearest the targets first
   std::vector<int> side_of_;     // by variable: the first cut whose side holds it, -1 none
   std::vector<int> cut_of_;      // by variable: the cut that holds it, -1 none
   std::vector<char> taken_;      // by variable: scratch of covering_cube
   Model model_;          // the global model of the last probe that had one
-  Clause clause_;                // scratch
-  Clause part_;                  // scratch: a difference cube
+  CLAUSE clause_;                // scratch
+  CLAUSE part_;                  // scratch: a difference cube
 };
 
 bool FramesEngine::run() {
   timed(Phase::Setup, [&] { find_cuts(); });
-  return vx_.prove_each_target([this](Lits targ) { return prove(targ); });
+  return vx_.prove_each_target([this](LITS targ) { return prove(targ); });
 }
 
 // The chain of cuts, each kept only when the search from the side of the cut before it (the
@@ -94,7 +94,7 @@ bool FramesEngine::close_side(const std::vector<int>& seeds, int index) {
   bool free_met = false;
   for (size_t i = 0; i < queue.size() && !free_met; i++) {
     int u = queue[i];
-    for (const ClauseList* occs : {&vx_.neg_occs, &vx_.pos_occs})
+    for (const DNF* occs : {&vx_.neg_occs, &vx_.pos_occs})
       for (int k : (*occs)[u - 1])
         for (int l : vx_.all_clauses[k]) {
           int w = std::abs(l);
@@ -115,7 +115,7 @@ Answer FramesEngine::solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assu
   if (!vx_.check_time()) return Answer::Stopped;
   bool sat = vx_.solve(slvr, assumps);
   if (vx_.stop.requested()) {
-    vx_.stopped = Record::Stopped::Request;
+    vx_.stopped = Vorbix::Stopped::Request;
     return Answer::Stopped;
   }
   return sat ? Answer::Sat : Answer::Unsat;
@@ -160,12 +160,12 @@ Answer FramesEngine::nearest_cut(const Model& point, int& cut) {
 
 // Of the model's literals on the cut, one for each clause across the cut (with a variable on
 // its side) that no literal of the side makes true under the model.
-void FramesEngine::covering_cube(int cut, const Model& model, Clause& cube) {
+void FramesEngine::covering_cube(int cut, const Model& model, CLAUSE& cube) {
   cube.clear();
   for (int v : cuts_[cut])
-    for (const ClauseList* occs : {&vx_.neg_occs, &vx_.pos_occs})
+    for (const DNF* occs : {&vx_.neg_occs, &vx_.pos_occs})
       for (int k : (*occs)[v - 1]) {
-        Lits c = vx_.all_clauses[k];
+        LITS c = vx_.all_clauses[k];
         bool across = false, done = false;
         int pick = 0;
         for (int l : c) {
@@ -195,18 +195,18 @@ void FramesEngine::prefer(const Model& point) {
 }
 
 // Excludes the cube's points from the local solver.
-void FramesEngine::exclude(Minisat::Solver* lslvr, const Clause& cube) {
+void FramesEngine::exclude(Minisat::Solver* lslvr, const CLAUSE& cube) {
   clause_.clear();
   for (int l : cube) clause_.push_back(-l);
   timed(Phase::SolverCalls, [&] { accept_new_clause(lslvr, clause_); });
 }
 
-bool FramesEngine::prove(Lits targ) {
-  Record& vx = vx_;
-  Record::LocalSolver lslvr = vx.local_solver();
+bool FramesEngine::prove(LITS targ) {
+  Vorbix& vx = vx_;
+  Vorbix::LocalSolver lslvr = vx.local_solver();
   Minisat::vec<Mlit> neg_targ, assumps;
   add_negated_assumps(neg_targ, targ);
-  Clause cube, new_cls;
+  CLAUSE cube, new_cls;
 
   if (whole_.kind == Cut::Kind::Separated) {
     // The target's part of the formula holds no free variable: if the formula has a model,
@@ -275,4 +275,4 @@ bool FramesEngine::prove(Lits targ) {
 
 }  // namespace
 
-bool run_frames_engine(Record& vx) { return FramesEngine(vx).run(); }
+bool run_frames_engine(Vorbix& vx) { return FramesEngine(vx).run(); }

@@ -31,8 +31,8 @@
 // "not finished", with every solution clause from a complete refutation.
 #pragma once
 
-class Record;
+class Vorbix;
 
 // Runs the target loop with this engine on a set-up record; true when every target was taken
 // out, false when the time limit, the solution-size limit or a stop request stopped it.
-bool run_frames_engine(Record& vx);
+bool run_frames_engine(Vorbix& vx);

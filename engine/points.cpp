@@ -4,27 +4,27 @@
 #include "core/phase_times.h"
 #include "engine/record.h"
 
-bool run_points_engine(Record& rec) { return PointsEngine(rec).run(); }
+bool run_points_engine(Vorbix& rec) { return PointsEngine(rec).run(); }
 
-PointsEngine::PointsEngine(Record& rec) : rec_(rec), blocking_(rec) {}
+PointsEngine::PointsEngine(Vorbix& rec) : rec_(rec), blocking_(rec) {}
 
 bool PointsEngine::run() {
-  return rec_.prove_each_target([this](Lits targ) { return prove_red(targ); });
+  return rec_.prove_each_target([this](LITS targ) { return prove_red(targ); });
 }
 
-bool PointsEngine::prove_red(Lits targ) {
-  Record& rec = rec_;
-  Record::LocalSolver lslvr = rec.local_solver();
+bool PointsEngine::prove_red(LITS targ) {
+  Vorbix& rec = rec_;
+  Vorbix::LocalSolver lslvr = rec.local_solver();
   // The same assumptions for every solve of the local solver; the lists are reused.
   Minisat::vec<Mlit> neg_targ, assumps;
   add_negated_assumps(neg_targ, targ);
-  Clause new_cls;
+  CLAUSE new_cls;
   for (;;) {
     rec.progress.tick(rec.targets_done, rec.targets_total, rec.num_rem_pnts, rec.num_unrem_pnts, rec.num_new_clauses);
     if (!rec.check_time()) return false;
     bool point = rec.solve(lslvr.get(), neg_targ);
     if (rec.stop.requested()) {
-      rec.stopped = Record::Stopped::Request;
+      rec.stopped = Vorbix::Stopped::Request;
       return false;
     }
     if (!point) return true;
@@ -33,7 +33,7 @@ bool PointsEngine::prove_red(Lits targ) {
     new_cls.clear();
     bool removable = removable_bnd_pnt(assumps, lslvr.get());
     if (rec.stop.requested()) {
-      rec.stopped = Record::Stopped::Request;
+      rec.stopped = Vorbix::Stopped::Request;
       return false;
     }
     if (removable) {

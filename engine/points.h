@@ -22,34 +22,34 @@
 #include "core/clauses.h"
 #include "engine/blocking_clause.h"
 
-class Record;
+class Vorbix;
 
 // Runs the target loop with this engine on a set-up record; true when every target was taken
-// out, false when a limit or a stop request stopped it (see Record::stopped).
-bool run_points_engine(Record& rec);
+// out, false when a limit or a stop request stopped it (see Vorbix::stopped).
+bool run_points_engine(Vorbix& rec);
 
 // The engine's state for one run: the record and its scratch, kept between calls so that hot
 // loops allocate nothing. The steps are public for the tests.
 class PointsEngine {
  public:
-  explicit PointsEngine(Record& rec);  // rec set up by init
+  explicit PointsEngine(Vorbix& rec);  // rec set up by init
 
   bool run();                // the target loop
-  bool prove_red(Lits targ); // the proof of one target; false when a limit or a stop came first
+  bool prove_red(LITS targ); // the proof of one target; false when a limit or a stop came first
   // Solves the global solver under the free part of the local solver's model (in ascending
   // variable order), which assumps receives; true when no model of the formula extends it.
   bool removable_bnd_pnt(Minisat::vec<Mlit>& assumps, Minisat::Solver* lslvr);
   // Appends to the blocking clause the first literal of targ that belongs to a quantified
   // variable and is true in the global solver's model. There always is one while the engine
   // works correctly; otherwise a Fault carries a dump of what it had.
-  void add_sat_xlit(Clause& blk_cls, Lits targ);
+  void add_sat_xlit(CLAUSE& blk_cls, LITS targ);
 
  private:
-  Record& rec_;
-  Clause free_part_;         // the free part of a boundary point
+  Vorbix& rec_;
+  CLAUSE free_part_;         // the free part of a boundary point
   BlockingClause blocking_;  // the blocking clauses of unremovable points
 };
 
 // The literals as the engine's fault dump shows them: y for a free variable, x for a
 // quantified one (after quant_flags), ~ for a negation; '?' for a variable out of range.
-std::string symbolic_text(Lits lits, const std::vector<char>& quant_flags, bool line_end);
+std::string symbolic_text(LITS lits, const std::vector<char>& quant_flags, bool line_end);

@@ -3,7 +3,7 @@
 #include "engine/points.h"
 #include "engine/record.h"
 
-void PointsEngine::add_sat_xlit(Clause& blk_cls, Lits targ) {
+void PointsEngine::add_sat_xlit(CLAUSE& blk_cls, LITS targ) {
   const Minisat::Solver& glob = *rec_.glob_slvr;
   for (int c : targ) {
     int v = c < 0 ? -c : c;
@@ -14,14 +14,14 @@ void PointsEngine::add_sat_xlit(Clause& blk_cls, Lits targ) {
       return;
     }
   }
-  Clause A;
+  CLAUSE A;
   for (int v = 1; v <= rec_.num_vars; v++) A.push_back(is_true(glob.model[v - 1]) ? v : -v);
   const std::vector<char>& q = rec_.quant_flags;
   throw Fault(1, strprintf("%s, line %d\n", "p2rove_red", 38) + symbolic_text(blk_cls, q, true) +
                      symbolic_text(targ, q, true) + symbolic_text(A, q, true));
 }
 
-std::string symbolic_text(Lits lits, const std::vector<char>& quant_flags, bool line_end) {
+std::string symbolic_text(LITS lits, const std::vector<char>& quant_flags, bool line_end) {
   std::string text;
   for (size_t i = 0; i < lits.size(); i++) {
     int l = lits[i];

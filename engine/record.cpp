@@ -7,11 +7,11 @@
 #include "core/phase_times.h"
 #include "engine/record.h"
 
-void Record::ReleaseSolver::operator()(Minisat::Solver* s) const {
+void Vorbix::ReleaseSolver::operator()(Minisat::Solver* s) const {
   timed(Phase::LocalSolvers, [s] { delete s; });
 }
 
-Record::LocalSolver Record::local_solver() {
+Vorbix::LocalSolver Vorbix::local_solver() {
   return LocalSolver(timed(Phase::LocalSolvers, [&] {
     Minisat::Solver* s = init_sat_solver(num_vars);
     accept_new_clauses(s, target_clauses);
@@ -21,7 +21,7 @@ Record::LocalSolver Record::local_solver() {
   }));
 }
 
-void Record::set_time_limit(float secs, CpuClock clock) {
+void Vorbix::set_time_limit(float secs, CpuClock clock) {
   time_limit_ = secs;
   clock_ = clock;
   time_check_.armed = false;
@@ -36,7 +36,7 @@ double thread_cpu_seconds() {
 // The CPU time used since the last reading of it is at most the time elapsed since, so while
 // the elapsed time shows that the limit cannot have been reached the (costly) reading is
 // skipped: the run stops at the same check as with a reading every time.
-bool Record::check_time() {
+bool Vorbix::check_time() {
   if (time_limit_ < 0) return true;
   auto now = std::chrono::steady_clock::now();
   if (time_check_.armed && now < time_check_.until) return true;
@@ -64,7 +64,7 @@ bool Record::check_time() {
   return true;
 }
 
-bool Record::solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps) {
+bool Vorbix::solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps) {
   bool sat = false;
   if (stop.begin_solve(slvr)) {
     solver_calls++;
@@ -74,7 +74,7 @@ bool Record::solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps) {
   return sat;
 }
 
-void Record::gen_impl_cls(Clause& impl_cls, const Minisat::vec<Mlit>& assumps) {
+void Vorbix::gen_impl_cls(CLAUSE& impl_cls, const Minisat::vec<Mlit>& assumps) {
   confl_set_.load(*glob_slvr);
   for (int i = 0; i < assumps.size(); i++) {
     Mlit c = ~assumps[i];
@@ -83,7 +83,7 @@ void Record::gen_impl_cls(Clause& impl_cls, const Minisat::vec<Mlit>& assumps) {
   confl_set_.clear();
 }
 
-bool Record::add_solution_clause(Lits cls, Minisat::Solver* local) {
+bool Vorbix::add_solution_clause(LITS cls, Minisat::Solver* local) {
   timed(Phase::SolverCalls, [&] {
     accept_new_clause(glob_slvr, cls);
     accept_new_clause(local, cls);
@@ -91,7 +91,7 @@ bool Record::add_solution_clause(Lits cls, Minisat::Solver* local) {
   return append_solution_clause(cls);
 }
 
-bool Record::append_solution_clause(Lits cls) {
+bool Vorbix::append_solution_clause(LITS cls) {
   new_clauses.push_back(cls);
   num_new_clauses++;
   if (max_new_clauses_ > 0 && num_new_clauses >= max_new_clauses_) {
@@ -101,7 +101,7 @@ bool Record::append_solution_clause(Lits cls) {
   return true;
 }
 
-double Record::cpu_used() const {
+double Vorbix::cpu_used() const {
   if (clock_ == CpuClock::Thread) return thread_cpu_seconds() - clock_start_;
   double usr, sys;
   get_runtime(usr, sys);

@@ -4,7 +4,7 @@
 // An engine keeps its own state in a type of its own (engine/points.h, engine/subspace.cpp).
 //
 // The order of calls of a run:
-//   Record rec;
+//   Vorbix rec;
 //   rec.read_input("dir/name");            // or rec.load(problem)
 //   rec.set_max_clauses(n); rec.set_time_limit(secs, clock);  // optional
 //   rec.init();                            // the problem's lists and the global solver
@@ -22,12 +22,12 @@
 #include "engine/stop.h"
 #include "io/problem.h"
 
-class Record {
+class Vorbix {
  public:
-  Record() = default;
-  Record(const Record&) = delete;
-  Record& operator=(const Record&) = delete;
-  ~Record() { delete glob_slvr; }
+  Vorbix() = default;
+  Vorbix(const Vorbix&) = delete;
+  Vorbix& operator=(const Vorbix&) = delete;
+  ~Vorbix() { delete glob_slvr; }
 
   // Set-up: read_input (root.cnf, root.txt, root.clauses) or load, once; the limits; then init.
   void read_input(const char* root);
@@ -42,25 +42,25 @@ class Record {
 
   // The problem, fixed by init; the engines read it and never change it.
   int num_vars = 0;
-  ClauseList all_clauses;              // every stored input clause; position = clause index
+  DNF all_clauses;              // every stored input clause; position = clause index
   std::vector<char> quant_flags;       // entry v-1: 0 free, 1 quantified
   std::vector<int> free_list;          // the free variables, ascending
-  ClauseList neg_occs;                 // entry v-1: indices of the clauses that contain -v
-  ClauseList pos_occs;                 // entry v-1: indices of the clauses that contain v
+  DNF neg_occs;                 // entry v-1: indices of the clauses that contain -v
+  DNF pos_occs;                 // entry v-1: indices of the clauses that contain v
   std::vector<int> target_positions;   // the clause indices of the targets, ascending
-  ClauseListExcept other_clauses;      // all non-target clauses, in file order: a view of all_clauses
+  DnfExcept other_clauses;      // all non-target clauses, in file order: a view of all_clauses
   std::vector<TargetSelection::Unmatched> unmatched_targets;  // numbers of root.clauses that select nothing
   int targets_total = 0;               // targets selected
 
   // The targets not yet taken up, in file order: an engine takes them from the back.
-  ClauseList target_clauses;
+  DNF target_clauses;
   int targets_done = 0;                // targets proven redundant
 
   // The whole input formula and the solution so far; owned by the record.
   Minisat::Solver* glob_slvr = nullptr;
 
   // The solution, in order of derivation, and the counters of the report.
-  ClauseList new_clauses;
+  DNF new_clauses;
   int num_new_clauses = 0;             // new_clauses.size()
   int num_rem_pnts = 0;                // removable boundary points met
   int num_unrem_pnts = 0;              // unremovable boundary points met
@@ -91,20 +91,20 @@ class Record {
   bool solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps);
   // After glob_slvr refuted the assumptions: appends to impl_cls the complement of every
   // assumption that the refutation used, in assumption order.
-  void gen_impl_cls(Clause& impl_cls, const Minisat::vec<Mlit>& assumps);
+  void gen_impl_cls(CLAUSE& impl_cls, const Minisat::vec<Mlit>& assumps);
   // Adds a clause to the solution, the global solver and local; false, with stopped set, when
   // the solution has reached its size limit.
-  bool add_solution_clause(Lits cls, Minisat::Solver* local);
+  bool add_solution_clause(LITS cls, Minisat::Solver* local);
   // Adds a clause to the solution only (for an engine without solvers); false, with stopped
   // set, when the solution has reached its size limit.
-  bool append_solution_clause(Lits cls);
+  bool append_solution_clause(LITS cls);
   // The time limit in seconds (-1: none) and the CPU seconds that count against it so far.
   float time_limit() const { return time_limit_; }
   double cpu_used() const;
 
  private:
-  Clause free_vars_;                   // numbers of root.txt, until init
-  Clause target_inds_;                 // numbers of root.clauses, until init
+  CLAUSE free_vars_;                   // numbers of root.txt, until init
+  CLAUSE target_inds_;                 // numbers of root.clauses, until init
   int max_new_clauses_ = -1;
   float time_limit_ = -1;
   CpuClock clock_ = CpuClock::Process;
@@ -117,7 +117,7 @@ class Record {
 };
 
 template <typename Prove>
-bool Record::prove_each_target(Prove prove) {
+bool Vorbix::prove_each_target(Prove prove) {
   bool finished = true;
   while (!target_clauses.empty()) {
     // A request between two proofs stops before the next local solver is built.
@@ -126,9 +126,9 @@ bool Record::prove_each_target(Prove prove) {
       finished = false;
       break;
     }
-    Clause targ(target_clauses.back().begin(), target_clauses.back().end());
+    CLAUSE targ(target_clauses.back().begin(), target_clauses.back().end());
     target_clauses.pop_back();
-    if (!prove(Lits(targ))) {
+    if (!prove(LITS(targ))) {
       finished = false;
       break;
     }
@@ -139,7 +139,7 @@ bool Record::prove_each_target(Prove prove) {
 }
 
 // Fills the occurrence lists, which on entry hold one (empty) list per variable.
-void initialize_cube_vects(const ClauseList& clauses, ClauseList& neg_occs, ClauseList& pos_occs);
+void initialize_cube_vects(const DNF& clauses, DNF& neg_occs, DNF& pos_occs);
 // The process's user and system CPU time so far, in seconds.
 void get_runtime(double& usr_time, double& sys_time);
 // The calling thread's CPU time so far, in seconds.

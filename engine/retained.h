@@ -43,13 +43,13 @@ class RetainedLits {
     for (int l : lits_)
       if (l > 0) f(l);
   }
-  Clause sorted() const {
-    Clause s;
+  CLAUSE sorted() const {
+    CLAUSE s;
     in_value_order([&s](int l) { s.push_back(l); });
     return s;
   }
 
  private:
   std::vector<char> covers_;  // by variable: quantified or retained
-  Clause lits_;               // in order of insertion
+  CLAUSE lits_;               // in order of insertion
 };

@@ -15,9 +15,9 @@ void get_runtime(double& usr_time, double& sys_time) {
   sys_time = (double)ru.ru_stime.tv_sec + (double)ru.ru_stime.tv_usec / 1000000;
 }
 
-void Record::read_input(const char* root) { load(read_problem(root)); }
+void Vorbix::read_input(const char* root) { load(read_problem(root)); }
 
-void Record::load(Problem p) {
+void Vorbix::load(Problem p) {
   num_vars = p.num_vars;
   all_clauses = std::move(p.clauses);
   free_vars_ = std::move(p.free_vars);
@@ -32,11 +32,11 @@ namespace {
 // 2(v-1)+1 for -v), which keeps the random accesses of both passes within one array. Count
 // must hold the number of literals of the formula: 32 bits halve that array.
 template <typename Count>
-void fill_occs(const ClauseList& clauses, ClauseList& neg_occs, ClauseList& pos_occs) {
+void fill_occs(const DNF& clauses, DNF& neg_occs, DNF& pos_occs) {
   size_t nv = neg_occs.size();
   auto code = [](int l) { return 2 * (size_t)(std::abs(l) - 1) + (l < 0); };
   std::vector<Count> cursor(2 * nv, 0);
-  for (Lits cls : clauses)
+  for (LITS cls : clauses)
     for (int l : cls) cursor[code(l)]++;
   std::vector<size_t> neg_start(nv + 1, 0), pos_start(nv + 1, 0);
   for (size_t v = 0; v < nv; v++) {
@@ -48,13 +48,13 @@ void fill_occs(const ClauseList& clauses, ClauseList& neg_occs, ClauseList& pos_
   std::vector<int> neg_items(neg_start[nv]), pos_items(pos_start[nv]);
   for (size_t i = clauses.size(); i-- > 0;)
     for (int l : clauses[i]) (l < 0 ? neg_items : pos_items)[--cursor[code(l)]] = (int)i;
-  neg_occs = ClauseList(std::move(neg_items), std::move(neg_start));
-  pos_occs = ClauseList(std::move(pos_items), std::move(pos_start));
+  neg_occs = DNF(std::move(neg_items), std::move(neg_start));
+  pos_occs = DNF(std::move(pos_items), std::move(pos_start));
 }
 
 }  // namespace
 
-void initialize_cube_vects(const ClauseList& clauses, ClauseList& neg_occs, ClauseList& pos_occs) {
+void initialize_cube_vects(const DNF& clauses, DNF& neg_occs, DNF& pos_occs) {
   assert(pos_occs.size() == neg_occs.size());
   if (clauses.num_items() <= UINT32_MAX)
     fill_occs<uint32_t>(clauses, neg_occs, pos_occs);
@@ -62,7 +62,7 @@ void initialize_cube_vects(const ClauseList& clauses, ClauseList& neg_occs, Clau
     fill_occs<size_t>(clauses, neg_occs, pos_occs);
 }
 
-void Record::init() {
+void Vorbix::init() {
   if (clock_ == CpuClock::Thread) clock_start_ = thread_cpu_seconds();
   quant_flags.assign(num_vars > 0 ? num_vars : 0, 1);
   for (int v : free_vars_) quant_flags[v - 1] = 0;
@@ -79,10 +79,10 @@ void Record::init() {
   for (int i : target_positions) targ_lits += all_clauses[i].size();
   target_clauses.reserve(target_positions.size(), targ_lits);
   for (int i : target_positions) target_clauses.push_back(all_clauses[i]);
-  other_clauses = ClauseListExcept(all_clauses, target_positions);
+  other_clauses = DnfExcept(all_clauses, target_positions);
 
-  neg_occs = ClauseList(std::vector<int>(), std::vector<size_t>(quant_flags.size() + 1, 0));
-  pos_occs = ClauseList(std::vector<int>(), std::vector<size_t>(quant_flags.size() + 1, 0));
+  neg_occs = DNF(std::vector<int>(), std::vector<size_t>(quant_flags.size() + 1, 0));
+  pos_occs = DNF(std::vector<int>(), std::vector<size_t>(quant_flags.size() + 1, 0));
   initialize_cube_vects(all_clauses, neg_occs, pos_occs);
 
   glob_slvr = init_sat_solver(num_vars);

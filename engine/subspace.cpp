@@ -18,22 +18,22 @@ enum class Answer { Sat, Unsat, Stopped };
 // The state of the engine for one run: the record, the cut, and scratch lists sized once.
 class SubspaceEngine {
  public:
-  explicit SubspaceEngine(Record& vx) : vx_(vx), cubes_(vx), blocking_(vx) {}
+  explicit SubspaceEngine(Vorbix& vx) : vx_(vx), cubes_(vx), blocking_(vx) {}
 
   // The target loop: targets from the back of target_clauses, as the points engine takes them.
   bool run();
 
  private:
-  bool prove(Lits targ);
+  bool prove(LITS targ);
   Answer solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps);
   bool model_true(const Minisat::vec<Minisat::lbool>& m, int lit) const {
     return is_true(m[std::abs(lit) - 1]) == (lit > 0);
   }
 
-  Record& vx_;
+  Vorbix& vx_;
   RedundancyCubes cubes_;   // blocked and difference cubes
   Cut cut_;                 // separates every target from the free variables
-  Clause free_part_;        // the free part of a point
+  CLAUSE free_part_;        // the free part of a point
   BlockingClause blocking_; // the points engine's blocking clauses
 };
 
@@ -42,7 +42,7 @@ bool SubspaceEngine::run() {
   cut_ = timed(Phase::Setup, [&] {
     return separating_cut(vx_.all_clauses, vx_.target_positions, vx_.quant_flags, vx_.num_vars, vx_.free_list.size());
   });
-  return vx_.prove_each_target([this](Lits targ) { return prove(targ); });
+  return vx_.prove_each_target([this](LITS targ) { return prove(targ); });
 }
 
 // Every solver call of the engine passes here: the time limit is checked before it, and the
@@ -51,18 +51,18 @@ Answer SubspaceEngine::solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& as
   if (!vx_.check_time()) return Answer::Stopped;
   bool sat = vx_.solve(slvr, assumps);
   if (vx_.stop.requested()) {
-    vx_.stopped = Record::Stopped::Request;
+    vx_.stopped = Vorbix::Stopped::Request;
     return Answer::Stopped;
   }
   return sat ? Answer::Sat : Answer::Unsat;
 }
 
-bool SubspaceEngine::prove(Lits targ) {
-  Record& vx = vx_;
-  Record::LocalSolver lslvr = vx.local_solver();
+bool SubspaceEngine::prove(LITS targ) {
+  Vorbix& vx = vx_;
+  Vorbix::LocalSolver lslvr = vx.local_solver();
   Minisat::vec<Mlit> neg_targ, assumps;
   add_negated_assumps(neg_targ, targ);
-  Clause cube, new_cls;
+  CLAUSE cube, new_cls;
 
   if (cut_.kind == Cut::Kind::Separated) {
     // The target's part of the formula holds no free variable: if the formula has a model,
@@ -136,4 +136,4 @@ bool SubspaceEngine::prove(Lits targ) {
 
 }  // namespace
 
-bool run_subspace_engine(Record& vx) { return SubspaceEngine(vx).run(); }
+bool run_subspace_engine(Vorbix& vx) { return SubspaceEngine(vx).run(); }

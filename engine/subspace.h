@@ -26,8 +26,8 @@
 // clause, unremovable points those excluded by a subspace of any kind.
 #pragma once
 
-class Record;
+class Vorbix;
 
 // Runs the target loop with this engine on a set-up record; true when every target was taken
 // out, false when the time limit or the solution-size limit stopped it.
-bool run_subspace_engine(Record& vx);
+bool run_subspace_engine(Vorbix& vx);

@@ -8,14 +8,14 @@
 // cube or resolves with the target into a tautology. The clauses of all_clauses are a
 // superset of the current formula's (the solution has free variables only). False when no
 // literal of the target is blocked this way.
-bool RedundancyCubes::blocked(Lits targ, const Model& point, Clause& cube) {
+bool RedundancyCubes::blocked(LITS targ, const Model& point, CLAUSE& cube) {
   for (int l : targ) {
     int v = std::abs(l);
     if (vx_.quant_flags[v - 1] == 0) continue;
     cube.clear();
     bool blocked = true;
     for (int k : (l > 0 ? vx_.neg_occs : vx_.pos_occs)[v - 1]) {
-      Lits c = vx_.all_clauses[k];
+      LITS c = vx_.all_clauses[k];
       bool done = false;
       int pick = 0;
       for (int m : c) {
@@ -52,7 +52,7 @@ bool RedundancyCubes::blocked(Lits targ, const Model& point, Clause& cube) {
 // within D, which holds no free variable, and the model satisfies them: the target is
 // redundant there. The cube is the point's boundary literals. False when the target has a
 // free variable (D would hold it).
-bool RedundancyCubes::difference(Lits targ, const Model& point, const Model& model, Clause& cube) {
+bool RedundancyCubes::difference(LITS targ, const Model& point, const Model& model, CLAUSE& cube) {
   for (int l : targ)
     if (vx_.quant_flags[std::abs(l) - 1] == 0) return false;
   differ_.clear();
@@ -64,7 +64,7 @@ bool RedundancyCubes::difference(Lits targ, const Model& point, const Model& mod
   cube.clear();
   for (size_t i = 0; i < in_d; i++) {
     int v = differ_[i];
-    for (const ClauseList* occs : {&vx_.neg_occs, &vx_.pos_occs})
+    for (const DNF* occs : {&vx_.neg_occs, &vx_.pos_occs})
       for (int k : (*occs)[v - 1])
         for (int m : vx_.all_clauses[k]) {
           int w = std::abs(m);
@@ -85,7 +85,7 @@ bool RedundancyCubes::difference(Lits targ, const Model& point, const Model& mod
 // not among them) hold as in any point of the formula without targ. So in the cube of the
 // point's boundary literals the model's part on D completes every point to a model of the
 // formula with the same free values, if D holds no free variable: targ is redundant there.
-bool RedundancyCubes::difference_part(Lits targ, const Model& point, const Model& model, Clause& cube) {
+bool RedundancyCubes::difference_part(LITS targ, const Model& point, const Model& model, CLAUSE& cube) {
   differ_.clear();
   cube.clear();
   bool fits = true;
@@ -97,7 +97,7 @@ bool RedundancyCubes::difference_part(Lits targ, const Model& point, const Model
   for (size_t i = 0; i < differ_.size() && fits; i++) {
     int v = differ_[i];
     if (mark_[v] != 1) continue;  // a boundary variable
-    for (const ClauseList* occs : {&vx_.neg_occs, &vx_.pos_occs})
+    for (const DNF* occs : {&vx_.neg_occs, &vx_.pos_occs})
       for (int k : (*occs)[v - 1])
         for (int m : vx_.all_clauses[k]) {
           int w = std::abs(m);

@@ -9,23 +9,23 @@
 
 class RedundancyCubes {
  public:
-  explicit RedundancyCubes(const Record& vx) : vx_(vx), mark_(vx.num_vars + 1, 0) {}
+  explicit RedundancyCubes(const Vorbix& vx) : vx_(vx), mark_(vx.num_vars + 1, 0) {}
 
   // A cube of the point's literals in which targ is blocked on one of its quantified literals;
   // false when there is none.
-  bool blocked(Lits targ, const Model& point, Clause& cube);
+  bool blocked(LITS targ, const Model& point, CLAUSE& cube);
   // The point's literals on the boundary of where it differs from model, a model of the
   // formula with the same free part; false when targ has a free variable.
-  bool difference(Lits targ, const Model& point, const Model& model, Clause& cube);
+  bool difference(LITS targ, const Model& point, const Model& model, CLAUSE& cube);
   // The point's literals on the boundary of the variables joined to targ's through variables
   // where the point and model (a model of the formula) differ; false when that part holds a
   // free variable or targ has one.
-  bool difference_part(Lits targ, const Model& point, const Model& model, Clause& cube);
+  bool difference_part(LITS targ, const Model& point, const Model& model, CLAUSE& cube);
 
  private:
   bool model_true(const Model& m, int lit) const { return is_true(m[std::abs(lit) - 1]) == (lit > 0); }
 
-  const Record& vx_;
+  const Vorbix& vx_;
   std::vector<char> mark_;   // by variable: scratch
   std::vector<int> differ_;  // scratch of difference
 };

@@ -62,7 +62,7 @@ class Network {
 // the source side, which moves the next cut past it.
 class CutSearch {
  public:
-  CutSearch(const ClauseList& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags, int num_vars)
+  CutSearch(const DNF& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags, int num_vars)
       : n_(num_vars > 0 ? num_vars : 0), source_(2 * n_ + (int)clauses.size()), sink_(source_ + 1), net_(sink_ + 1) {
     std::vector<char> in_target(n_ + 1, 0);
     for (int k : targets)
@@ -124,12 +124,12 @@ class CutSearch {
 
 }  // namespace
 
-Cut separating_cut(const ClauseList& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags,
+Cut separating_cut(const DNF& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags,
                    int num_vars, size_t max_size) {
   return CutSearch(clauses, targets, quant_flags, num_vars).next(max_size);
 }
 
-std::vector<Cut> cut_chain(const ClauseList& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags,
+std::vector<Cut> cut_chain(const DNF& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags,
                            int num_vars, size_t max_size, size_t max_cuts) {
   CutSearch search(clauses, targets, quant_flags, num_vars);
   std::vector<Cut> chain;

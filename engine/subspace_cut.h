@@ -20,11 +20,11 @@ struct Cut {
 // The cut for the targets among clauses (entry v-1 of quant_flags 0 for a free variable v),
 // by vertex-disjoint paths (maximum flow with unit capacities on the variables, the clauses
 // uncapacitated). Clause indices of targets index clauses; num_vars bounds every variable.
-Cut separating_cut(const ClauseList& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags,
+Cut separating_cut(const DNF& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags,
                    int num_vars, size_t max_size);
 // Up to max_cuts cuts for the same targets, from the targets towards the free variables: the
 // first is separating_cut's, each next one the cut nearest the targets once the variables of
 // the cuts before it count as the targets'. The chain ends early where no further cut of at
 // most max_size variables exists (the variables next to the free ones, say).
-std::vector<Cut> cut_chain(const ClauseList& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags,
+std::vector<Cut> cut_chain(const DNF& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags,
                            int num_vars, size_t max_size, size_t max_cuts);

@@ -10,9 +10,9 @@ namespace {
 
 // What the engine relies on from a successful read: every literal names a declared variable,
 // and no clause holds a literal twice or with its complement.
-void check_clauses(const ClauseList& clauses, int num_vars) {
+void check_clauses(const DNF& clauses, int num_vars) {
   if (num_vars < 0) fail("negative variable count");
-  for (Lits cls : clauses) {
+  for (LITS cls : clauses) {
     std::set<int> vars;
     for (int l : cls) {
       if (l == 0 || std::abs(l) > num_vars) fail("literal " + std::to_string(l) + " out of range");
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   write_text(path, std::string_view((const char*)data, size));
   FILE* fp = fopen(path.c_str(), "r");
   if (fp == nullptr) fail("cannot open " + path);
-  ClauseList clauses;
+  DNF clauses;
   int num_vars = -1;
   try {
     read_dimacs1(fp, path.c_str(), clauses, num_vars);

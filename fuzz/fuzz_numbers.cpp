@@ -12,8 +12,8 @@ namespace {
 bool is_separator(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
 
 // The list that an accepted file holds: every separated token read as strtol reads it.
-Clause expected_numbers(std::string_view text) {
-  Clause numbers;
+CLAUSE expected_numbers(std::string_view text) {
+  CLAUSE numbers;
   for (size_t i = 0; i < text.size();) {
     if (is_separator(text[i])) {
       i++;
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = scratch_file("root.txt");
   std::string_view text((const char*)data, size);
   write_text(path, text);
-  Clause numbers;
+  CLAUSE numbers;
   try {
     read_numbers(path.c_str(), numbers);
   } catch (const Fault& q) {

@@ -5,7 +5,7 @@
 #include "io/io.h"
 #include "io/problem.h"
 
-void print_dnf(const ClauseList& clauses, const char* fname, int num_vars) {
+void print_dnf(const DNF& clauses, const char* fname, int num_vars) {
   AtomicFile file(fname);
   std::string text = cnf_text(clauses, num_vars);
   fwrite(text.data(), 1, text.size(), file.stream());

@@ -87,7 +87,7 @@ void read_header(Scanner& sc, const char* fname, int& line_no, int& nvars, int& 
 // Reserves room for the clauses of a regular file, bounded by what its size can hold (every
 // literal and every terminating 0 takes at least two bytes). Untouched reserved pages cost
 // no memory, and the lists never have to be moved while they grow.
-void reserve_for(FILE* fp, int ncubes, ClauseList& clauses) {
+void reserve_for(FILE* fp, int ncubes, DNF& clauses) {
   struct stat st;
   if (fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode)) return;
   size_t most_tokens = (size_t)st.st_size / 2 + 1;
@@ -97,7 +97,7 @@ void reserve_for(FILE* fp, int ncubes, ClauseList& clauses) {
 // Reads the clauses after the header: whitespace-separated integers, each clause ended by 0.
 class ClauseReader {
  public:
-  ClauseReader(Scanner& sc, const char* fname, int line_no, int nvars, ClauseList& clauses)
+  ClauseReader(Scanner& sc, const char* fname, int line_no, int nvars, DNF& clauses)
       : sc_(sc), fname_(fname), line_no_(line_no), nvars_(nvars), clauses_(clauses) {}
 
   void read_all() {
@@ -182,7 +182,7 @@ class ClauseReader {
   // there; the rare larger ones (a declared count can reach 2^31) are still found by a scan,
   // so that no huge table is needed.
   signed char sign_in_clause(int v) const {
-    Lits open = clauses_.open_items();
+    LITS open = clauses_.open_items();
     if (open.size() >= kScanned && v <= kMarkedVars) return (size_t)v < mark_.size() ? mark_[v] : 0;
     for (int l : open)
       if (std::abs(l) == v) return l > 0 ? 1 : -1;
@@ -212,7 +212,7 @@ class ClauseReader {
       throw Fault(1, "", strprintf("variable number (%d) exceeds the declared number of variables (%d)\n", v, nvars_));
     }
     clauses_.push_item(l);
-    Lits open = clauses_.open_items();
+    LITS open = clauses_.open_items();
     if (open.size() == kScanned)
       for (int k : open) mark(k, k > 0 ? 1 : -1);
     else if (open.size() > kScanned)
@@ -220,7 +220,7 @@ class ClauseReader {
   }
 
   void end_clause() {
-    Lits open = clauses_.open_items();
+    LITS open = clauses_.open_items();
     if (open.size() >= kScanned)
       for (int l : open) mark(l, 0);
     if (drop_)
@@ -239,7 +239,7 @@ class ClauseReader {
   const char* fname_;
   int line_no_;
   int nvars_;
-  ClauseList& clauses_;                // the current clause is built in place as its open items
+  DNF& clauses_;                // the current clause is built in place as its open items
   bool line_start_ = true;      // nothing but blanks read on the current line yet
   std::vector<signed char> mark_;  // by variable: +1 or -1 when v or -v is in the open clause
   bool drop_ = false;           // the current clause holds complementary literals
@@ -249,7 +249,7 @@ class ClauseReader {
 
 }  // namespace
 
-void read_dimacs1(FILE* fp, const char* fname, ClauseList& clauses, int& num_vars) {
+void read_dimacs1(FILE* fp, const char* fname, DNF& clauses, int& num_vars) {
   FileHandle stream(fp);
   Scanner sc(fp);
   int line_no = 0, nvars = 0, ncubes = 0;

@@ -8,11 +8,11 @@
 
 // Reads DIMACS CNF text from fp (named fname in messages) into clauses and num_vars, then
 // closes fp. A fault throws a Fault with the message (the stream is closed then too).
-void read_dimacs1(FILE* fp, const char* fname, ClauseList& clauses, int& num_vars);
+void read_dimacs1(FILE* fp, const char* fname, DNF& clauses, int& num_vars);
 
 // Reads the whitespace-separated integers of the named file, appending them to numbers.
 // A file that cannot be opened or holds anything else throws a Fault with the message.
-void read_numbers(const char* fname, Clause& numbers);
+void read_numbers(const char* fname, CLAUSE& numbers);
 
 // Throws the fault (status 1) of a list or result file that could not be opened: the name for
 // standard output, and the name with the system's reason (errno, or err when nonzero) for
@@ -23,4 +23,4 @@ void read_numbers(const char* fname, Clause& numbers);
 // file in the same folder, which replaces fname only once it is complete and on disk, so that
 // no reader ever sees a half-written file. A file that cannot be created, written or put in
 // place throws a Fault with the message, and leaves fname as it was.
-void print_dnf(const ClauseList& clauses, const char* fname, int num_vars);
+void print_dnf(const DNF& clauses, const char* fname, int num_vars);

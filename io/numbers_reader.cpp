@@ -63,7 +63,7 @@ int read_number(NumberFile& nf, int& number) {
   }
 }
 
-void read_numbers(const char* fname, Clause& numbers) {
+void read_numbers(const char* fname, CLAUSE& numbers) {
   FILE* fp = fopen(fname, "r");
   if (fp == nullptr) open_failed(fname);
   FileHandle stream(fp);

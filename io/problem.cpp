@@ -10,7 +10,7 @@
 #include "io/atomic_file.h"
 #include "io/io.h"
 
-void read_cnf(const std::string& path, ClauseList& clauses, int& num_vars, const std::string& diagnostic) {
+void read_cnf(const std::string& path, DNF& clauses, int& num_vars, const std::string& diagnostic) {
   FILE* fp = fopen(path.c_str(), "r");
   if (fp == nullptr) {
     int err = errno;
@@ -70,7 +70,7 @@ Problem problem_from_clauses(const std::vector<std::vector<int>>& clauses, const
       repeats = repeats || sorted[k] == sorted[k - 1];
     }
     for (int l : clauses[i]) {
-      Lits open = p.clauses.open_items();
+      LITS open = p.clauses.open_items();
       if (!repeats || std::find(open.begin(), open.end(), l) == open.end()) p.clauses.push_item(l);
     }
     p.clauses.close_list();
@@ -81,9 +81,9 @@ Problem problem_from_clauses(const std::vector<std::vector<int>>& clauses, const
   return p;
 }
 
-std::string cnf_text(const ClauseList& clauses, int num_vars) {
+std::string cnf_text(const DNF& clauses, int num_vars) {
   std::string text = strprintf("p cnf %d %d\n", num_vars, (int)clauses.size());
-  for (Lits cls : clauses) {
+  for (LITS cls : clauses) {
     for (size_t i = 0; i < cls.size(); i++) {
       if (i > 0) text += ' ';
       text += std::to_string(cls[i]);
@@ -101,7 +101,7 @@ void write_text(const std::string& path, const std::string& text) {
   file.commit();
 }
 
-std::string list_text(const Clause& items) {
+std::string list_text(const CLAUSE& items) {
   std::string text;
   for (size_t i = 0; i < items.size(); i++) text += (i ? " " : "") + std::to_string(items[i]);
   return text + "\n";

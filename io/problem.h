@@ -21,10 +21,10 @@
 
 struct Problem {
   int num_vars = 0;   // the variable count of the formula's header
-  ClauseList clauses;        // the stored clauses: a clause with a repeated literal keeps one, a clause
+  DNF clauses;        // the stored clauses: a clause with a repeated literal keeps one, a clause
                       // with complementary literals is dropped; position = clause index
-  Clause free_vars;   // the numbers of root.txt, in file order
-  Clause targets;     // the numbers of root.clauses, in file order: 0-based clause indices
+  CLAUSE free_vars;   // the numbers of root.txt, in file order
+  CLAUSE targets;     // the numbers of root.clauses, in file order: 0-based clause indices
                       // (see core/targets.h for the ones that select nothing)
 };
 
@@ -34,7 +34,7 @@ Problem read_problem(const std::string& root);
 // Reads the DIMACS CNF file at path into clauses and num_vars. A file that cannot be opened
 // throws the fault "cannot open PATH: REASON", with diagnostic (a line end included, when not
 // empty) as its standard-output text.
-void read_cnf(const std::string& path, ClauseList& clauses, int& num_vars, const std::string& diagnostic = "");
+void read_cnf(const std::string& path, DNF& clauses, int& num_vars, const std::string& diagnostic = "");
 
 // A problem from clauses in memory. A literal 0, a variable above num_vars (when given, else
 // the largest variable of the clauses and free variables) and a clause with complementary
@@ -46,7 +46,7 @@ Problem problem_from_clauses(const std::vector<std::vector<int>>& clauses, const
 // opens the message.
 void check_free_vars(const Problem& p, const std::string& source);
 
-std::string cnf_text(const ClauseList& clauses, int num_vars);
+std::string cnf_text(const DNF& clauses, int num_vars);
 
 // Writes root.cnf, root.txt (free variables) and root.clauses (targets), each replacing its
 // file only once complete (see io/atomic_file.h).

@@ -74,7 +74,7 @@ uint64_t obtainable_bytes() {
   return room;
 }
 
-void check_memory(const char* fname, int num_vars, const ClauseList& clauses) {
+void check_memory(const char* fname, int num_vars, const DNF& clauses) {
   uint64_t need = needed_bytes(num_vars, clauses.size(), clauses.num_items());
   uint64_t room = obtainable_bytes();
   if (need <= room) return;

@@ -20,4 +20,4 @@ uint64_t obtainable_bytes();
 
 // Throws a Fault (status 1) naming fname, the declared variable count and the estimate when
 // the formula needs more than the process can get.
-void check_memory(const char* fname, int num_vars, const ClauseList& clauses);
+void check_memory(const char* fname, int num_vars, const DNF& clauses);

@@ -60,12 +60,12 @@ int run(vorbix::Solver& solver, const CommandLine& cl, RunEnd& end) {
   solver.set_max_clauses(cl.max_new_clauses);
   if (cl.bdd_nodes > 0) solver.set_bdd_node_limit(cl.bdd_nodes);
   // The command line's limit and time line count the process's CPU time.
-  solver.impl().clock = Record::CpuClock::Process;
+  solver.impl().clock = Vorbix::CpuClock::Process;
   if (cl.time_limit > 0) {
     solver.set_time_limit(cl.time_limit);
     set_process_limit(cl.time_limit);
   }
-  Record& vx = solver.impl().vx;
+  Vorbix& vx = solver.impl().vx;
   check_memory((cl.root + ".cnf").c_str(), vx.num_vars, vx.all_clauses);
   // The outputs are checked before the work, so that a typo does not fail a finished run.
   // The older result goes before its folder is tried: a folder that takes no new file refuses

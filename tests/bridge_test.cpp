@@ -27,13 +27,13 @@ TEST(Bridge, SolverVariables) {
 TEST(Bridge, ConversionsAppend) {
   Minisat::vec<Mlit> v;
   v.push(mkLit(7, false));
-  conv_to_mclause(v, Clause{1, -1});
+  conv_to_mclause(v, CLAUSE{1, -1});
   EXPECT_EQ(ints(v), (std::vector<int>{Minisat::toInt(mkLit(7, false)), Minisat::toInt(mkLit(0, false)),
                                        Minisat::toInt(mkLit(0, true))}));
   Minisat::vec<Mlit> a;
-  add_negated_assumps(a, Clause{3, -5});
-  add_assumps(a, Clause{3});
-  add_assumps(a, Clause{});
+  add_negated_assumps(a, CLAUSE{3, -5});
+  add_assumps(a, CLAUSE{3});
+  add_assumps(a, CLAUSE{});
   EXPECT_EQ(ints(a), (std::vector<int>{Minisat::toInt(mkLit(2, true)), Minisat::toInt(mkLit(4, false)),
                                        Minisat::toInt(mkLit(2, false))}));
 }
@@ -46,16 +46,16 @@ TEST(Bridge, BackToProgramLiterals) {
 
 TEST(Bridge, LoadingOddClauses) {
   std::unique_ptr<Minisat::Solver> s(init_sat_solver(2));
-  ClauseList set;
+  DNF set;
   accept_new_clauses(s.get(), set);
-  set.push_back(Clause{1, 1});
-  set.push_back(Clause{2, -2});
+  set.push_back(CLAUSE{1, 1});
+  set.push_back(CLAUSE{2, -2});
   accept_new_clauses(s.get(), set);
   Minisat::vec<Mlit> a;
-  add_assumps(a, Clause{-1});
+  add_assumps(a, CLAUSE{-1});
   EXPECT_FALSE(s->solve(a));  // the unit 1 was loaded
   EXPECT_TRUE(s->solve());
-  accept_new_clause(s.get(), Clause{});
+  accept_new_clause(s.get(), CLAUSE{});
   EXPECT_FALSE(s->solve(a));
   EXPECT_EQ(s->conflict.size(), 0);
 }
@@ -63,9 +63,9 @@ TEST(Bridge, LoadingOddClauses) {
 // The final conflict through ConflictSet: exactly the negations of the assumptions used.
 TEST(Bridge, ConflictMembership) {
   std::unique_ptr<Minisat::Solver> s(init_sat_solver(5));
-  accept_new_clause(s.get(), Clause{-2, 4});  // 2 forces 4
+  accept_new_clause(s.get(), CLAUSE{-2, 4});  // 2 forces 4
   Minisat::vec<Mlit> a;
-  add_assumps(a, Clause{1, 2, -4, 5});
+  add_assumps(a, CLAUSE{1, 2, -4, 5});
   ASSERT_FALSE(s->solve(a));
   ConflictSet cs;
   cs.load(*s);
@@ -78,9 +78,9 @@ TEST(Bridge, ConflictMembership) {
   EXPECT_FALSE(cs.has(mkLit(1, true)));
   // Reused on a larger solver after clearing.
   std::unique_ptr<Minisat::Solver> t(init_sat_solver(9));
-  accept_new_clause(t.get(), Clause{9});
+  accept_new_clause(t.get(), CLAUSE{9});
   Minisat::vec<Mlit> b;
-  add_assumps(b, Clause{-9});
+  add_assumps(b, CLAUSE{-9});
   ASSERT_FALSE(t->solve(b));
   cs.load(*t);
   EXPECT_TRUE(cs.has(mkLit(8, false)));

@@ -5,20 +5,20 @@
 
 namespace {
 
-ClauseList three_lists() {
-  ClauseList d;
-  d.push_back(Clause{1, -2});
-  d.push_back(Clause{});
-  d.push_back(Clause{3});
+DNF three_lists() {
+  DNF d;
+  d.push_back(CLAUSE{1, -2});
+  d.push_back(CLAUSE{});
+  d.push_back(CLAUSE{3});
   return d;
 }
 
 TEST(Dnf, ListsBuiltInPlace) {
-  ClauseList d = three_lists();
+  DNF d = three_lists();
   d.push_item(4);
   d.push_item(-5);
   EXPECT_EQ(d.size(), 3u);  // open items are no list yet
-  EXPECT_EQ(Clause(d.open_items().begin(), d.open_items().end()), (Clause{4, -5}));
+  EXPECT_EQ(CLAUSE(d.open_items().begin(), d.open_items().end()), (CLAUSE{4, -5}));
   d.close_list();
   d.push_item(6);
   d.drop_open_items();
@@ -29,8 +29,8 @@ TEST(Dnf, ListsBuiltInPlace) {
 }
 
 TEST(Dnf, ViewSkipsListsAtPositions) {
-  ClauseList d = three_lists();
-  d.push_back(Clause{7, 8});
+  DNF d = three_lists();
+  d.push_back(CLAUSE{7, 8});
   struct Row {
     std::vector<int> skipped;
     std::string text;
@@ -40,12 +40,12 @@ TEST(Dnf, ViewSkipsListsAtPositions) {
       {{1, 2}, "[1 -2][7 8]"},  {{0, 1, 2, 3}, ""}, {{0, 2}, "[][7 8]"},
   };
   for (const Row& row : rows) {
-    ClauseListExcept view(d, row.skipped);
+    DnfExcept view(d, row.skipped);
     EXPECT_EQ(dnf_text(view), row.text);
     EXPECT_EQ(view.size(), d.size() - row.skipped.size());
   }
-  EXPECT_TRUE(ClauseListExcept().empty());
-  EXPECT_EQ(dnf_text(ClauseListExcept()), "");
+  EXPECT_TRUE(DnfExcept().empty());
+  EXPECT_EQ(dnf_text(DnfExcept()), "");
 }
 
 }  // namespace

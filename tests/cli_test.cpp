@@ -40,8 +40,8 @@ std::string without_time(const std::string& out) {
   return kept;
 }
 
-ClauseList read_cnf(const std::string& path, int& num_vars) {
-  ClauseList clauses;
+DNF read_cnf(const std::string& path, int& num_vars) {
+  DNF clauses;
   read_cnf(path, clauses, num_vars);
   return clauses;
 }
@@ -51,15 +51,15 @@ ClauseList read_cnf(const std::string& path, int& num_vars) {
 void expect_sound_solution(const TempDir& dir, const std::string& root) {
   Problem p = read_problem(dir.file(root));
   int nv = p.num_vars, res_nv = 0;
-  const ClauseList& formula = p.clauses;
-  ClauseList solution = read_cnf(dir.file(root + ".res.cnf"), res_nv);
+  const DNF& formula = p.clauses;
+  DNF solution = read_cnf(dir.file(root + ".res.cnf"), res_nv);
   EXPECT_EQ(res_nv, nv);
   std::vector<bool> is_free(nv + 1, false);
   for (int v : p.free_vars) is_free[v] = true;
-  for (Lits cls : solution) {
+  for (LITS cls : solution) {
     Minisat::Solver s;
     for (int i = 0; i < nv; i++) s.newVar();
-    for (Lits c : formula) {
+    for (LITS c : formula) {
       Minisat::vec<Minisat::Lit> lits;
       for (int l : c) lits.push(Minisat::mkLit(std::abs(l) - 1, l < 0));
       s.addClause(lits);
@@ -424,7 +424,7 @@ TEST(Stats, EachEnding) {
     }
     EXPECT_TRUE(j["message"].is_null()) << name;
     int nv = 0;
-    ClauseList solution = read_cnf(ex.dir.file("p.res.cnf"), nv);
+    DNF solution = read_cnf(ex.dir.file("p.res.cnf"), nv);
     EXPECT_EQ(j["solution_clauses"], solution.size()) << name;
     std::istringstream lines(r.out);
     std::string line;

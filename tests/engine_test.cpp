@@ -14,16 +14,16 @@ namespace {
 
 
 // A solver over n variables whose only model agrees with the given literals on their variables.
-std::unique_ptr<Minisat::Solver> solved_with(int n, const Clause& units) {
+std::unique_ptr<Minisat::Solver> solved_with(int n, const CLAUSE& units) {
   std::unique_ptr<Minisat::Solver> s(init_sat_solver(n));
-  for (int l : units) accept_new_clause(s.get(), Clause{l});
+  for (int l : units) accept_new_clause(s.get(), CLAUSE{l});
   EXPECT_TRUE(s->solve());
   return s;
 }
 
 // The solver's model as literals of variables 1 to n.
-Clause assignment(const Minisat::Solver& s, int n) {
-  Clause a;
+CLAUSE assignment(const Minisat::Solver& s, int n) {
+  CLAUSE a;
   for (int v = 1; v <= n; v++) a.push_back(is_true(s.model[v - 1]) ? v : -v);
   return a;
 }
@@ -32,9 +32,9 @@ TEST(BlockingClause, NegatesRetainedInSignedOrder) {
   RetainedLits retained;
   retained.reset(std::vector<char>(9, 0));
   for (int l : {-1, 2, -4, 5, 7, -9}) retained.insert(l);
-  Clause blk;
+  CLAUSE blk;
   form_blocking_clause(blk, retained);
-  EXPECT_EQ(blk, (Clause{9, 4, 1, -2, -5, -7}));
+  EXPECT_EQ(blk, (CLAUSE{9, 4, 1, -2, -5, -7}));
 }
 
 // Quantified variables always cover a clause, free ones while they are retained.
@@ -50,12 +50,12 @@ TEST(BlockingClause, RetainedLitsCoverQuantifiedAndRetained) {
   retained.insert(-3);
   retained.insert(5);
   EXPECT_EQ(covering(), "10111");
-  EXPECT_EQ(retained.sorted(), (Clause{-3, 5}));
+  EXPECT_EQ(retained.sorted(), (CLAUSE{-3, 5}));
   retained.clear();
   EXPECT_TRUE(retained.empty());
   EXPECT_EQ(covering(), "10010");
   retained.insert(3);  // free again after clear, with either sign
-  EXPECT_EQ(retained.sorted(), (Clause{3}));
+  EXPECT_EQ(retained.sorted(), (CLAUSE{3}));
 }
 
 // Every byte value a model entry can hold (true, false and both forms of undefined) reads
@@ -68,7 +68,7 @@ TEST(BlockingClause, IsTrueAgreesWithLboolEquality) {
 }
 
 // The model that gives each literal's variable the literal's sign, in variable order.
-void set_model(Model& model, const Clause& A) {
+void set_model(Model& model, const CLAUSE& A) {
   model.clear();
   for (int l : A) model.push(l > 0 ? Mtrue : Minisat::lbool((uint8_t)1));
 }
@@ -77,7 +77,7 @@ void set_model(Model& model, const Clause& A) {
 TEST(BlockingClause, RetainsLowestTrueFreeLiteralOfClausesWithoutTrueQuantified) {
   struct Row {
     std::string cnf;
-    Clause retained;  // ascending
+    CLAUSE retained;  // ascending
   };
   const std::vector<Row> rows = {
       {"p cnf 6 1\n5 2 0\n", {2}},                      // lowest-numbered true free literal only
@@ -88,10 +88,10 @@ TEST(BlockingClause, RetainsLowestTrueFreeLiteralOfClausesWithoutTrueQuantified)
       {"p cnf 6 1\n-2 3 0\n", {}},                      // no true literal at all
   };
   for (const Row& row : rows) {
-    Record vx;
+    Vorbix vx;
     load_problem(vx, row.cnf, "2 3 5");
     Model model;
-    set_model(model, Clause{1, 2, -3, -4, 5, -6});
+    set_model(model, CLAUSE{1, 2, -3, -4, 5, -6});
     RetainedLits reduced;
     reduced.reset(vx.quant_flags);
     BlockingClause(vx).reduce(reduced, model);
@@ -103,15 +103,15 @@ TEST(BlockingClause, RetainsLowestTrueFreeLiteralOfClausesWithoutTrueQuantified)
 // through one record retains what a fresh record retains for each.
 TEST(BlockingClause, SameRetainedWhateverTheEarlierModels) {
   const std::string cnf = "p cnf 6 7\n2 3 -1 0\n2 -5 4 0\n-3 5 0\n3 5 6 0\n-2 -3 0\n2 5 0\n-5 -6 1 0\n";
-  Record carried;
+  Vorbix carried;
   load_problem(carried, cnf, "2 3 5");
   BlockingClause carried_blocking(carried);
   for (int bits = 0; bits < 64; bits++) {
-    Clause A;
+    CLAUSE A;
     for (int v = 1; v <= 6; v++) A.push_back(((bits * 37 + 11) >> (v - 1)) & 1 ? v : -v);  // 64 models, shuffled
     Model model;
     set_model(model, A);
-    Record fresh;
+    Vorbix fresh;
     load_problem(fresh, cnf, "2 3 5");
     RetainedLits a, b;
     a.reset(carried.quant_flags);
@@ -123,30 +123,30 @@ TEST(BlockingClause, SameRetainedWhateverTheEarlierModels) {
 }
 
 TEST(BlockingClause, EmptyWithoutFreeVariables) {
-  Record vx;
+  Vorbix vx;
   load_problem(vx, "p cnf 3 2\n1 2 0\n-3 0\n", "");
   ASSERT_TRUE(vx.glob_slvr->solve());
-  Clause blk;
+  CLAUSE blk;
   BlockingClause(vx).make(blk);
   EXPECT_TRUE(blk.empty());
 }
 
 TEST(BlockingClause, FromGlobalModel) {
-  Record vx;
+  Vorbix vx;
   load_problem(vx, "p cnf 4 4\n-1 0\n2 0\n-3 0\n1 4 0\n", "1 2 3");
   ASSERT_TRUE(vx.glob_slvr->solve());
-  EXPECT_EQ(assignment(*vx.glob_slvr, 4), (Clause{-1, 2, -3, 4}));
-  Clause blk;
+  EXPECT_EQ(assignment(*vx.glob_slvr, 4), (CLAUSE{-1, 2, -3, 4}));
+  CLAUSE blk;
   BlockingClause(vx).make(blk);
-  EXPECT_EQ(blk, (Clause{3, 1, -2}));  // -1, -3 and 2 each the only true literal of a unit
+  EXPECT_EQ(blk, (CLAUSE{3, 1, -2}));  // -1, -3 and 2 each the only true literal of a unit
 }
 
 // Removable points: the implied clause holds the complements of the assumptions used.
 TEST(RemovablePoint, ImpliedClause) {
   struct Row {
     std::string cnf;
-    Clause point;    // forced in the local solver
-    Clause implied;  // expected
+    CLAUSE point;    // forced in the local solver
+    CLAUSE implied;  // expected
   };
   const std::vector<Row> rows = {
       {"p cnf 7 2\n-2 5 -7 0\n1 3 0\n", {2, -5, 7}, {-2, 5, -7}},
@@ -154,38 +154,38 @@ TEST(RemovablePoint, ImpliedClause) {
       {"p cnf 7 3\n-5 1 0\n-5 -1 0\n4 6 0\n", {-2, 5, -7}, {-5}},
   };
   for (const Row& row : rows) {
-    Record vx;
+    Vorbix vx;
     load_problem(vx, row.cnf, "2 5 7");
     auto local = solved_with(7, row.point);
     Minisat::vec<Mlit> assumps;
     ASSERT_TRUE(PointsEngine(vx).removable_bnd_pnt(assumps, local.get())) << row.cnf;
     EXPECT_EQ(assumps.size(), 3);
-    Clause implied;
+    CLAUSE implied;
     vx.gen_impl_cls(implied, assumps);
     EXPECT_EQ(implied, row.implied) << row.cnf;
   }
 }
 
 TEST(RemovablePoint, NoFreeVariables) {
-  Record sat, unsat;
+  Vorbix sat, unsat;
   load_problem(sat, "p cnf 2 1\n1 2 0\n", "");
   load_problem(unsat, "p cnf 2 2\n1 0\n-1 0\n", "");
   auto local = solved_with(2, {});
   Minisat::vec<Mlit> a1, a2;
   EXPECT_FALSE(PointsEngine(sat).removable_bnd_pnt(a1, local.get()));
   EXPECT_TRUE(PointsEngine(unsat).removable_bnd_pnt(a2, local.get()));
-  Clause implied;
+  CLAUSE implied;
   unsat.gen_impl_cls(implied, a2);
   EXPECT_TRUE(implied.empty());
 }
 
 TEST(RemovablePoint, UnremovableLeavesModelAgreeingOnFreeVariables) {
-  Record vx;
+  Vorbix vx;
   load_problem(vx, "p cnf 4 2\n1 -2 0\n3 4 0\n", "2 4");
   auto local = solved_with(4, {2, -4});
   Minisat::vec<Mlit> assumps;
   ASSERT_FALSE(PointsEngine(vx).removable_bnd_pnt(assumps, local.get()));
-  Clause A = assignment(*vx.glob_slvr, 4);
+  CLAUSE A = assignment(*vx.glob_slvr, 4);
   EXPECT_EQ(A[1], 2);
   EXPECT_EQ(A[3], -4);
   EXPECT_EQ(A[0], 1);
@@ -196,20 +196,20 @@ TEST(RemovablePoint, UnremovableLeavesModelAgreeingOnFreeVariables) {
 const char* kXlitCnf = "p cnf 4 4\n1 0\n-2 0\n-3 0\n4 0\n";
 
 TEST(SatXlit, SkipsFreeTakesFirstTrueQuantified) {
-  Record vx;
+  Vorbix vx;
   load_problem(vx, kXlitCnf, "2");
   ASSERT_TRUE(vx.glob_slvr->solve());
-  Clause blk{2};
-  PointsEngine(vx).add_sat_xlit(blk, Clause{-2, -1, -3, 4});
-  EXPECT_EQ(blk, (Clause{2, -3}));
+  CLAUSE blk{2};
+  PointsEngine(vx).add_sat_xlit(blk, CLAUSE{-2, -1, -3, 4});
+  EXPECT_EQ(blk, (CLAUSE{2, -3}));
 }
 
 TEST(SatXlit, NoneTrueStopsWithDump) {
-  for (Clause targ : {Clause{-1}, Clause{}}) {
-    Record vx;
+  for (CLAUSE targ : {CLAUSE{-1}, CLAUSE{}}) {
+    Vorbix vx;
     load_problem(vx, kXlitCnf, "2");
     vx.glob_slvr->solve();
-    Clause blk{2};
+    CLAUSE blk{2};
     try {
       PointsEngine(vx).add_sat_xlit(blk, targ);
       ADD_FAILURE() << "no fault";
@@ -222,33 +222,33 @@ TEST(SatXlit, NoneTrueStopsWithDump) {
 }
 
 TEST(Printers, SymbolicLiterals) {
-  Record vx;
+  Vorbix vx;
   load_problem(vx, "p cnf 10 1\n1 0\n", "2 5");
-  EXPECT_EQ(symbolic_text(Clause{2, -10, -5, 3}, vx.quant_flags, true) + symbolic_text(Clause{}, vx.quant_flags, true) +
-                symbolic_text(Clause{-2, 11}, vx.quant_flags, false),
+  EXPECT_EQ(symbolic_text(CLAUSE{2, -10, -5, 3}, vx.quant_flags, true) + symbolic_text(CLAUSE{}, vx.quant_flags, true) +
+                symbolic_text(CLAUSE{-2, 11}, vx.quant_flags, false),
             "y2 ~x10 ~y5 x3\n\n~y2 ?11");
 }
 
 TEST(CheckTime, ComparesUserTimeWithLimit) {
-  Record vx;
+  Vorbix vx;
   EXPECT_TRUE(vx.check_time());  // no limit
-  vx.set_time_limit(1e9f, Record::CpuClock::Process);
+  vx.set_time_limit(1e9f, Vorbix::CpuClock::Process);
   EXPECT_TRUE(vx.check_time());
   double usr = 0, sys = 0;
   while (usr < 0.02) get_runtime(usr, sys);
-  vx.set_time_limit(0.01f, Record::CpuClock::Process);
+  vx.set_time_limit(0.01f, Vorbix::CpuClock::Process);
   EXPECT_FALSE(vx.check_time());
-  EXPECT_EQ(vx.stopped, Record::Stopped::TimeLimit);
+  EXPECT_EQ(vx.stopped, Vorbix::Stopped::TimeLimit);
 }
 
 // Checks between readings of the CPU time are skipped only while the limit cannot have been
 // reached: the first check after the time is used up sees it.
 TEST(CheckTime, SeesTheLimitRightAfterItIsReached) {
-  Record vx;
+  Vorbix vx;
   double usr = 0, sys = 0;
   get_runtime(usr, sys);
   float limit = (float)(usr + 0.05);
-  vx.set_time_limit(limit, Record::CpuClock::Process);
+  vx.set_time_limit(limit, Vorbix::CpuClock::Process);
   EXPECT_TRUE(vx.check_time());
   for (;;) {
     get_runtime(usr, sys);
@@ -269,9 +269,9 @@ TEST(CheckTime, ThreadClockCountsOnlyThisSolve) {
     }
   };
   burn(0.2);  // earlier work of this thread
-  Record vx;
+  Vorbix vx;
   vx.load(problem_from_clauses({{1}}, {}, {}));
-  vx.set_time_limit(0.1f, Record::CpuClock::Thread);
+  vx.set_time_limit(0.1f, Vorbix::CpuClock::Thread);
   vx.init();
   EXPECT_TRUE(vx.check_time());
   std::thread other(burn, 0.2);  // concurrent work of another thread

@@ -9,7 +9,7 @@ namespace {
 struct List {
   const char* name;
   std::string text;
-  Clause numbers;
+  CLAUSE numbers;
 };
 void PrintTo(const List& row, std::ostream* os) { *os << row.name; }
 
@@ -19,9 +19,9 @@ class NumberLists : public testing::TestWithParam<List> {};
 TEST_P(NumberLists, Read) {
   TempDir dir;
   std::string path = dir.write("n.txt", GetParam().text);
-  Clause numbers{99};  // the reader appends
+  CLAUSE numbers{99};  // the reader appends
   read_numbers(path.c_str(), numbers);
-  Clause expected{99};
+  CLAUSE expected{99};
   expected.insert(expected.end(), GetParam().numbers.begin(), GetParam().numbers.end());
   EXPECT_EQ(numbers, expected);
 }

@@ -24,7 +24,7 @@ TEST_P(ReaderStores, Clauses) {
   const Stored& row = GetParam();
   TempDir dir;
   std::string path = dir.write("f.cnf", row.cnf);
-  ClauseList clauses;
+  DNF clauses;
   int num_vars = -1;
   testing::internal::CaptureStderr();
   read_dimacs1(fopen(path.c_str(), "r"), path.c_str(), clauses, num_vars);
@@ -86,12 +86,12 @@ TEST(ReaderStores, ClausesAcrossBufferBoundary) {
   for (size_t pad = 0; pad <= line.size(); pad++) {
     TempDir dir;
     std::string path = dir.write("f.cnf", "c" + std::string(pad, 'x') + "\np cnf 1234567 " + std::to_string(n) + "\n" + body);
-    ClauseList clauses;
+    DNF clauses;
     int num_vars = 0;
     read_dimacs1(fopen(path.c_str(), "r"), path.c_str(), clauses, num_vars);
     ASSERT_EQ(clauses.size(), (size_t)n) << "pad " << pad;
-    for (Lits cls : clauses)
-      ASSERT_EQ(Clause(cls.begin(), cls.end()), (Clause{1234567, -89})) << "pad " << pad;
+    for (LITS cls : clauses)
+      ASSERT_EQ(CLAUSE(cls.begin(), cls.end()), (CLAUSE{1234567, -89})) << "pad " << pad;
   }
 }
 

@@ -93,7 +93,7 @@ void write_problem(const TempDir& dir, const std::string& root, const std::strin
   dir.write(root + ".clauses", targets);
 }
 
-void load_problem(Record& vx, const std::string& cnf, const std::string& free_vars, const std::string& targets) {
+void load_problem(Vorbix& vx, const std::string& cnf, const std::string& free_vars, const std::string& targets) {
   TempDir dir;
   write_problem(dir, "r", cnf, free_vars, targets);
   vx.read_input(dir.file("r").c_str());

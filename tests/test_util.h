@@ -46,11 +46,11 @@ RunResult run_in_child(const std::function<void()>& body);
 RunResult run_vorbix(const std::vector<std::string>& args, const std::string& cwd = ".",
                      const std::function<void()>& before_exec = nullptr);
 
-// A clause list (a ClauseList or a view of one) as text, each clause in brackets: [1 -2][][3].
+// A clause list (a DNF or a view of one) as text, each clause in brackets: [1 -2][][3].
 template <typename Clauses>
 std::string dnf_text(const Clauses& clauses) {
   std::string s;
-  for (Lits cls : clauses) {
+  for (LITS cls : clauses) {
     s += "[";
     for (size_t i = 0; i < cls.size(); i++) {
       if (i) s += " ";
@@ -61,10 +61,10 @@ std::string dnf_text(const Clauses& clauses) {
   return s;
 }
 
-class Record;
+class Vorbix;
 
 // Loads a record from the three files' texts (written to a scratch directory) and sets it up.
-void load_problem(Record& vx, const std::string& cnf, const std::string& free_vars,
+void load_problem(Vorbix& vx, const std::string& cnf, const std::string& free_vars,
                   const std::string& targets = "");
 
 // Writes root.cnf, root.txt and root.clauses in dir.

@@ -15,11 +15,11 @@ namespace {
 TEST(Writer, ClausesAndHeader) {
   TempDir dir;
   std::string path = dir.write("s.cnf", "old content that must go\n\n\n\n");
-  ClauseList clauses;
-  clauses.push_back(Clause{1, -2});
-  clauses.push_back(Clause{});
-  clauses.push_back(Clause{3});
-  clauses.push_back(Clause{-4});
+  DNF clauses;
+  clauses.push_back(CLAUSE{1, -2});
+  clauses.push_back(CLAUSE{});
+  clauses.push_back(CLAUSE{3});
+  clauses.push_back(CLAUSE{-4});
   print_dnf(clauses, path.c_str(), 5);
   EXPECT_EQ(read_file(path), "p cnf 5 4\n1 -2 0\n0\n3 0\n-4 0\n");
 }
@@ -36,13 +36,13 @@ TEST(Writer, ProblemRoundTrip) {
   Problem q = read_problem(dir.file("r"));
   EXPECT_EQ(q.num_vars, 4);
   EXPECT_EQ(dnf_text(q.clauses), "[1 -2][][3 2]");
-  EXPECT_EQ(q.free_vars, (Clause{2, 3}));
-  EXPECT_EQ(q.targets, (Clause{2, 0, 5}));
+  EXPECT_EQ(q.free_vars, (CLAUSE{2, 3}));
+  EXPECT_EQ(q.targets, (CLAUSE{2, 0, 5}));
 }
 
 TEST(Writer, NoClauses) {
   TempDir dir;
-  print_dnf(ClauseList(), dir.file("s.cnf").c_str(), 0);
+  print_dnf(DNF(), dir.file("s.cnf").c_str(), 0);
   EXPECT_EQ(read_file(dir.file("s.cnf")), "p cnf 0 0\n");
 }
 
@@ -50,8 +50,8 @@ TEST(Writer, NoClauses) {
 // file behind.
 TEST(Writer, FailuresLeaveTheOldFile) {
   TempDir dir;
-  ClauseList one;
-  one.push_back(Clause{1});
+  DNF one;
+  one.push_back(CLAUSE{1});
   std::string missing_dir = dir.file("nodir/s.cnf");
   try {
     print_dnf(one, missing_dir.c_str(), 1);
@@ -63,8 +63,8 @@ TEST(Writer, FailuresLeaveTheOldFile) {
   }
   // Past a file-size limit (in a child, which the limit must not outlive) the write fails.
   std::string path = dir.write("s.cnf", "p cnf 1 0\n");
-  ClauseList many;
-  for (int i = 0; i < 1000; i++) many.push_back(Clause{1, -2, 3});
+  DNF many;
+  for (int i = 0; i < 1000; i++) many.push_back(CLAUSE{1, -2, 3});
   RunResult r = run_in_child([&] {
     signal(SIGXFSZ, SIG_IGN);
     rlimit fsize{100, 100};
@@ -88,7 +88,7 @@ TEST(Writer, FailuresLeaveTheOldFile) {
 TEST(Writer, UsualPermissions) {
   TempDir dir;
   mode_t mask = umask(022);
-  print_dnf(ClauseList(), dir.file("s.cnf").c_str(), 0);
+  print_dnf(DNF(), dir.file("s.cnf").c_str(), 0);
   umask(mask);
   EXPECT_EQ(std::filesystem::status(dir.file("s.cnf")).permissions(),
             std::filesystem::perms(0644));

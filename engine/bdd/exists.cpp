@@ -20,7 +20,7 @@ const size_t kClusterClauses = 512;
 // ∃v[(v ↔ f) ∧ R] = R[v := f] takes the definition's clauses out exactly.
 class Gates {
  public:
-  Gates(BddKernel& k, const std::vector<Lits>& clauses, const std::vector<char>& is_free)
+  Gates(BddKernel& k, const std::vector<LITS>& clauses, const std::vector<char>& is_free)
       : k_(k), clauses_(clauses), is_free_(is_free), fn_(is_free.size()), defined_(is_free.size(), 0),
         read_(is_free.size(), 0), used_(clauses.size(), 0) {
     for (size_t i = 0; i < clauses.size(); i++)
@@ -43,7 +43,7 @@ class Gates {
   void take_definition(size_t i);
 
   BddKernel& k_;
-  const std::vector<Lits>& clauses_;
+  const std::vector<LITS>& clauses_;
   const std::vector<char>& is_free_;
   std::vector<bdd> fn_;          // by variable: its function, when defined_
   std::vector<char> defined_;    // by variable: substituted by fn_
@@ -54,7 +54,7 @@ class Gates {
 };
 
 void Gates::take_definition(size_t i) {
-  Lits c = clauses_[i];
+  LITS c = clauses_[i];
   if (used_[i]) return;
   for (int o : c) {
     int v = std::abs(o);
@@ -103,7 +103,7 @@ std::vector<int> support_slots(const bdd& f) {
 
 }  // namespace
 
-bdd exists_cnf(BddKernel& k, const std::vector<Lits>& clauses, const std::vector<char>& is_free) {
+bdd exists_cnf(BddKernel& k, const std::vector<LITS>& clauses, const std::vector<char>& is_free) {
   // The clauses left after substitution, as BDDs over the variables left.
   std::vector<bdd> rel;
   {
@@ -145,7 +145,7 @@ bdd exists_cnf(BddKernel& k, const std::vector<Lits>& clauses, const std::vector
     i = j;
   }
   // Every quantified variable is gone from every live BDD: their slots go back.
-  for (Lits c : clauses)
+  for (LITS c : clauses)
     for (int l : c)
       if (!is_free[std::abs(l)] && k.slot_of(std::abs(l)) >= 0) k.release(std::abs(l));
   return product;

@@ -22,4 +22,4 @@
 
 // is_free: by CNF variable (index 0 unused), nonzero for a free one; every variable of the
 // clauses is below its size. The free variables keep their slots; may throw BddAbort.
-bdd exists_cnf(BddKernel& k, const std::vector<Lits>& clauses, const std::vector<char>& is_free);
+bdd exists_cnf(BddKernel& k, const std::vector<LITS>& clauses, const std::vector<char>& is_free);

@@ -16,7 +16,7 @@ class Isop {
   struct Cover {
     bdd lower, upper;  // the key's BDDs, held so that their nodes are never reused for others
     bdd function;
-    std::vector<Clause> cubes;
+    std::vector<CLAUSE> cubes;
   };
   const Cover& cover(const bdd& lower, const bdd& upper);
 
@@ -59,7 +59,7 @@ const Isop::Cover& Isop::cover(const bdd& lower, const bdd& upper) {
   c.function = (bdd_nithvar(slot) & c0.function) | (bdd_ithvar(slot) & c1.function) | cs.function;
   c.cubes.reserve(c0.cubes.size() + c1.cubes.size() + cs.cubes.size());
   for (const Cover* part : {&c0, &c1})
-    for (const Clause& cube : part->cubes) {
+    for (const CLAUSE& cube : part->cubes) {
       c.cubes.push_back(cube);
       c.cubes.back().push_back(part == &c0 ? -v : v);
     }
@@ -69,10 +69,10 @@ const Isop::Cover& Isop::cover(const bdd& lower, const bdd& upper) {
 
 }  // namespace
 
-std::vector<Clause> isop_cubes(BddKernel& k, const bdd& lower, const bdd& upper) {
+std::vector<CLAUSE> isop_cubes(BddKernel& k, const bdd& lower, const bdd& upper) {
   bdd_disable_reorder();
-  std::vector<Clause> cubes = Isop(k).cover(lower, upper).cubes;
+  std::vector<CLAUSE> cubes = Isop(k).cover(lower, upper).cubes;
   bdd_enable_reorder();
-  for (Clause& cube : cubes) std::sort(cube.begin(), cube.end(), [](int a, int b) { return std::abs(a) < std::abs(b); });
+  for (CLAUSE& cube : cubes) std::sort(cube.begin(), cube.end(), [](int a, int b) { return std::abs(a) < std::abs(b); });
   return cubes;
 }

@@ -2,7 +2,7 @@
 // satisfies lower ≤ C ≤ upper, none of which can be dropped or shortened by a literal without
 // leaving the interval.
 //
-//   std::vector<Clause> cubes = isop_cubes(k, q_rest & !q, !q);
+//   std::vector<CLAUSE> cubes = isop_cubes(k, q_rest & !q, !q);
 //
 // Each cube lies within upper, as every cube is built in a cofactor of upper. The cubes are
 // lists of CNF literals (the kernel's slots mapped back), each sorted by variable, in the order
@@ -16,4 +16,4 @@
 #include "core/clauses.h"
 
 // lower ≤ upper (lower implies upper).
-std::vector<Clause> isop_cubes(BddKernel& k, const bdd& lower, const bdd& upper);
+std::vector<CLAUSE> isop_cubes(BddKernel& k, const bdd& lower, const bdd& upper);

@@ -121,7 +121,7 @@ void BddKernel::on_gbc(int pre, bddGbcStat* stat) {
 
 void BddKernel::on_reorder(int) {}
 
-bdd clause_bdd(BddKernel& k, Lits lits) {
+bdd clause_bdd(BddKernel& k, LITS lits) {
   bdd c = bddfalse;
   for (int l : lits) {
     int s = k.slot_for(std::abs(l));

@@ -75,4 +75,4 @@ class BddKernel {
 };
 
 // The clause over slots of the kernel, each CNF literal's variable given a slot.
-bdd clause_bdd(BddKernel& k, Lits lits);
+bdd clause_bdd(BddKernel& k, LITS lits);

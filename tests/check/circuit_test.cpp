@@ -118,9 +118,9 @@ TEST(Bench, MissingFile) {
 typedef std::vector<std::vector<int>> Clauses;
 
 // The clauses of a problem as separate lists, to compare them with literal lists.
-Clauses lists(const ClauseList& d) {
+Clauses lists(const DNF& d) {
   Clauses cs;
-  for (Lits c : d) cs.emplace_back(c.begin(), c.end());
+  for (LITS c : d) cs.emplace_back(c.begin(), c.end());
   return cs;
 }
 

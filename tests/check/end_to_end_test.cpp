@@ -317,7 +317,7 @@ class FreeOracle {
   }
 
  private:
-  void add(Minisat::Solver& solver, Lits c) {
+  void add(Minisat::Solver& solver, LITS c) {
     Minisat::vec<Minisat::Lit> lits;
     for (int l : c) {
       while (solver.nVars() < std::abs(l)) solver.newVar();

@@ -11,7 +11,7 @@ struct Masks {
   bool holds(uint32_t a) const { return ((a & pos) | (~a & neg)) != 0; }
 };
 
-Masks masks(Lits clause) {
+Masks masks(LITS clause) {
   Masks m;
   for (int l : clause) (l > 0 ? m.pos : m.neg) |= 1u << (std::abs(l) - 1);
   return m;

@@ -57,7 +57,7 @@ void expect_shape(const RandomSpec& s, const Problem& p) {
   std::vector<char> is_target(p.clauses.size(), 0);
   for (int t : p.targets) is_target[t] = 1;
   for (size_t i = 0; i < p.clauses.size(); i++) {
-    Lits c = p.clauses[i];
+    LITS c = p.clauses[i];
     std::set<int> vars;
     for (int l : c) {
       ASSERT_TRUE(l != 0 && std::abs(l) <= s.vars);
@@ -106,7 +106,7 @@ TEST(RandomProblem, HasTheShapeAsked) {
 TEST(RandomProblem, NegativeLiteralInEveryClause) {
   auto all_positive = [](const Problem& p) {
     int n = 0;
-    for (Lits c : p.clauses) n += std::all_of(c.begin(), c.end(), [](int l) { return l > 0; });
+    for (LITS c : p.clauses) n += std::all_of(c.begin(), c.end(), [](int l) { return l > 0; });
     return n;
   };
   RandomSpec s{30, 400, 1, 4, 0.5, 20, true, 8};
@@ -172,7 +172,7 @@ TEST(GenCommand, WritesWhatItReports) {
   EXPECT_EQ(r.out, "x: 5 variables, 3 clauses, 2 free, 1 targets\n");
   Problem p = random_problem({5, 3, 2, 2, 0.4, 1, false, 4});
   std::string cnf = "c vorbix-gen random x --vars 5 --clauses 3 --k 2 --free 0.4 --targets 1 --seed 4\np cnf 5 3\n";
-  for (Lits c : p.clauses) cnf += std::to_string(c[0]) + " " + std::to_string(c[1]) + " 0\n";
+  for (LITS c : p.clauses) cnf += std::to_string(c[0]) + " " + std::to_string(c[1]) + " 0\n";
   EXPECT_EQ(read_file(d.file("x.cnf")), cnf);
   EXPECT_EQ(read_file(d.file("x.txt")), std::to_string(p.free_vars[0]) + " " + std::to_string(p.free_vars[1]) + "\n");
   EXPECT_EQ(read_file(d.file("x.clauses")), std::to_string(p.targets[0]) + "\n");

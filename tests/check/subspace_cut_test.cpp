@@ -22,7 +22,7 @@ class Cuts : public testing::TestWithParam<CutCase> {};
 
 TEST_P(Cuts, Found) {
   const CutCase& c = GetParam();
-  ClauseList clauses;
+  DNF clauses;
   int num_vars = 0;
   for (const std::vector<int>& cl : c.clauses) {
     clauses.push_back(cl);
@@ -68,7 +68,7 @@ TEST(CutChain, LayersFromTheTargetOut) {
   const std::vector<std::vector<int>> ladder{{1, 2}, {-2, 3}, {3, -4}, {4, 6}, {-3, 5}, {5, -6}};
   for (const Row& row : {Row{"all", ladder, 10, 10, {{2}, {3}, {4, 5}}}, Row{"max_cuts", ladder, 10, 2, {{2}, {3}}},
                          Row{"max_size", ladder, 1, 10, {{2}, {3}}}}) {
-    ClauseList clauses;
+    DNF clauses;
     for (const std::vector<int>& cl : row.clauses) clauses.push_back(cl);
     clauses.push_back(std::vector<int>{-1});  // the target, clause 6
     std::vector<char> quant(6, 1);

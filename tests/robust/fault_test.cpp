@@ -30,7 +30,7 @@ TEST(Faults, FormulaReaderThrowsAndClosesItsStream) {
                                ReaderFault{"", "eof is encountered\n", ""}}) {
     dir.write("r.cnf", c.text);
     size_t before = open_descriptors();
-    ClauseList clauses;
+    DNF clauses;
     int nv = 0;
     try {
       read_dimacs1(fopen(path.c_str(), "r"), path.c_str(), clauses, nv);
@@ -53,7 +53,7 @@ TEST(Faults, ListReaderThrowsAndClosesItsStream) {
   TempDir dir;
   std::string path = dir.write("r.txt", "1 a\n");
   size_t before = open_descriptors();
-  Clause numbers;
+  CLAUSE numbers;
   try {
     read_numbers(path.c_str(), numbers);
     ADD_FAILURE() << "no fault";

@@ -42,7 +42,7 @@ void write_hard_problem(const TempDir& dir) {
   };
   std::string cnf = "p cnf " + std::to_string(nv) + " " + std::to_string(nc) + "\n";
   for (int i = 0; i < nc; i++) {
-    Clause c;
+    CLAUSE c;
     while (c.size() < 3) {
       int v = next(nv) + 1;
       if (std::find(c.begin(), c.end(), v) != c.end() || std::find(c.begin(), c.end(), -v) != c.end()) continue;
@@ -146,7 +146,7 @@ void expect_clean_stop(const TempDir& dir, const std::string& out, int status, c
   EXPECT_TRUE(ends_with(out, "\nnot finished\n")) << out;
   std::string res = dir.file("r.res.cnf");
   ASSERT_TRUE(file_exists(res));
-  ClauseList solution;
+  DNF solution;
   int nv = 0;
   read_cnf(res, solution, nv);
   EXPECT_EQ(nv, 80);

@@ -11,11 +11,11 @@ std::vector<std::vector<int>> read_solution(const std::string& root) {
   std::string path = root + ".res.cnf";
   FILE* fp = fopen(path.c_str(), "r");
   if (fp == nullptr) throw std::runtime_error("cannot open " + path + " (run vorbix " + root + " first)");
-  ClauseList clauses;
+  DNF clauses;
   int num_vars = 0;
   read_dimacs1(fp, path.c_str(), clauses, num_vars);
   std::vector<std::vector<int>> out;
-  for (Lits c : clauses) out.emplace_back(c.begin(), c.end());
+  for (LITS c : clauses) out.emplace_back(c.begin(), c.end());
   return out;
 }
 

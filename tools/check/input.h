@@ -9,13 +9,13 @@
 
 struct CheckInput {
   int num_vars = 0;
-  ClauseList formula;                  // F: the clauses of root.cnf the reader stored
+  DNF formula;                  // F: the clauses of root.cnf the reader stored
   std::vector<char> is_free;    // by variable, index 0 unused
   std::vector<int> free_vars;   // ascending, no repeats
   std::vector<char> is_target;  // by clause index of formula
   size_t num_targets = 0;       // clauses selected as targets
   std::vector<TargetSelection::Unmatched> unmatched_targets;  // numbers of root.clauses that select none
-  ClauseList solution;                 // S: the clauses of root.res.cnf
+  DNF solution;                 // S: the clauses of root.res.cnf
 };
 
 // Reads root.cnf, root.txt and root.clauses as vorbix reads them (io/problem.h: so clause indices

@@ -10,15 +10,15 @@
 namespace {
 
 // Literals in DIMACS form, each followed by a space, then "0".
-std::string dimacs(Lits lits) {
+std::string dimacs(LITS lits) {
   std::string s;
   for (int l : lits) s += std::to_string(l) + " ";
   return s + "0";
 }
 
-std::string solution_clause(size_t i, Lits c) { return "solution clause " + std::to_string(i + 1) + " (" + dimacs(c) + ")"; }
+std::string solution_clause(size_t i, LITS c) { return "solution clause " + std::to_string(i + 1) + " (" + dimacs(c) + ")"; }
 
-void add_clause(CaDiCaL::Solver& solver, Lits c) {
+void add_clause(CaDiCaL::Solver& solver, LITS c) {
   for (int l : c) solver.add(l);
   solver.add(0);
 }
@@ -33,7 +33,7 @@ std::vector<int> covering_cube(const CheckInput& in, CaDiCaL::Solver& f_solver) 
   std::vector<int> count(in.num_vars + 1, 0);  // by variable: clauses left where it is true
   std::vector<size_t> left;
   for (size_t i = 0; i < in.formula.size(); i++) {
-    Lits c = in.formula[i];
+    LITS c = in.formula[i];
     bool by_x = false, free_only = true;
     for (int l : c) {
       by_x = by_x || (!in.is_free[std::abs(l)] && f_solver.val(l) > 0);
@@ -71,7 +71,7 @@ void prepare(CaDiCaL::Solver& solver, int num_vars) {
 
 void load_formula(CaDiCaL::Solver& solver, const CheckInput& in) {
   prepare(solver, in.num_vars);
-  for (Lits c : in.formula) add_clause(solver, c);
+  for (LITS c : in.formula) add_clause(solver, c);
 }
 
 Failure check_free_only(const CheckInput& in) {
@@ -230,7 +230,7 @@ Failure check_equivalence(const CheckInput& in, CaDiCaL::Solver& f_solver) {
   prepare(a, in.num_vars);
   for (size_t i = 0; i < in.formula.size(); i++)
     if (!in.is_target[i]) add_clause(a, in.formula[i]);
-  for (Lits c : in.solution) add_clause(a, c);
+  for (LITS c : in.solution) add_clause(a, c);
   Layers layers(in);
   std::vector<int> y;
   while (a.solve() == 10) {

@@ -38,14 +38,14 @@ std::vector<int> random_clause(Rng& rng, int vars, int width, bool negative) {
 // Replaces every target by a copy of a random non-target clause widened by one literal of
 // a variable it lacks (when it has them all, the copy stays as it is), so that the other
 // clauses imply it.
-void imply_targets(Rng& rng, int num_vars, const Clause& targets, std::vector<Clause>& clauses) {
+void imply_targets(Rng& rng, int num_vars, const CLAUSE& targets, std::vector<CLAUSE>& clauses) {
   std::vector<char> is_target(clauses.size(), 0);
   for (int t : targets) is_target[t] = 1;
   std::vector<int> others;
   for (size_t i = 0; i < clauses.size(); i++)
     if (!is_target[i]) others.push_back((int)i);
   for (int t : targets) {
-    Clause c = clauses[others[rng.below(others.size())]];
+    CLAUSE c = clauses[others[rng.below(others.size())]];
     if ((int)c.size() < num_vars) {
       int v;
       do v = rng.between(1, num_vars);
@@ -67,11 +67,11 @@ Problem random_problem(const RandomSpec& s) {
   for (int v : rng.sample(s.vars, num_free)) p.free_vars.push_back(v + 1);
   std::sort(p.free_vars.begin(), p.free_vars.end());
   // Built as separate lists first, since implied targets replace clauses in place.
-  std::vector<Clause> clauses;
+  std::vector<CLAUSE> clauses;
   for (int i = 0; i < s.clauses; i++) clauses.push_back(random_clause(rng, s.vars, rng.between(s.min_width, s.max_width), s.negative_literal));
   p.targets = rng.sample(s.clauses, s.targets);
   std::sort(p.targets.begin(), p.targets.end());
   if (s.implied_targets) imply_targets(rng, p.num_vars, p.targets, clauses);
-  for (const Clause& c : clauses) p.clauses.push_back(c);
+  for (const CLAUSE& c : clauses) p.clauses.push_back(c);
   return p;
 }
