@@ -2,6 +2,7 @@
 // solution clauses.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "core/phase_times.h"
@@ -57,7 +58,8 @@ bool Vorbix::check_time() {
     return false;
   }
   // A margin for the two clocks' rates and the readings' rounding.
-  headroom = headroom * 0.99 - 0.001;
+  // At most a day, so that a huge limit (t1e30) stays within the clock's integer range.
+  headroom = std::min(headroom * 0.99 - 0.001, 86400.0);
   if (headroom > 0)
     time_check_.until = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                   std::chrono::duration<double>(headroom));
