@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <vector>
 
@@ -130,6 +131,8 @@ typedef Minisat::vec<Minisat::lbool> Model;  // a solver's model: entry v-1 is v
 inline const Minisat::lbool Mtrue = Minisat::lbool((uint8_t)0);  // l_True
 // The same test as b == Mtrue, in one comparison.
 inline bool is_true(Minisat::lbool b) { return Minisat::toInt(b) == 0; }
+// True when model m makes the DIMACS literal lit true.
+inline bool model_true(const Model& m, int lit) { return is_true(m[std::abs(lit) - 1]) == (lit > 0); }
 
 // The program literal of solver literal L: solver variable k is program variable k+1.
 inline int mlit_to_lit(Minisat::Solver* Slvr, Mlit L) {

@@ -5,14 +5,13 @@
 
 #include "core/fault.h"
 #include "core/phase_times.h"
-#include "engine/blocking_clause.h"
 #include "engine/record.h"
 #include "engine/subspace_cubes.h"
 #include "engine/subspace_cut.h"
+#include "engine/subspace_steps.h"
 
 namespace {
 
-enum class Answer { Sat, Unsat, Stopped };
 
 // At most this many cuts: a binary search over them takes up to 6 calls per point.
 const size_t kMaxCuts = 32;
@@ -21,7 +20,7 @@ const size_t kMaxCuts = 32;
 class FramesEngine {
  public:
   explicit FramesEngine(Vorbix& vx)
-      : vx_(vx), cubes_(vx), blocking_(vx), side_of_(vx.num_vars + 1, -1), cut_of_(vx.num_vars + 1, -1), taken_(vx.num_vars + 1, 0) {}
+      : vx_(vx), cubes_(vx), free_part_(vx), side_of_(vx.num_vars + 1, -1), cut_of_(vx.num_vars + 1, -1), taken_(vx.num_vars + 1, 0) {}
 
   bool run();
 
@@ -30,18 +29,15 @@ class FramesEngine {
   bool close_side(const std::vector<int>& seeds, int index);
   bool on_side(int v, int cut) const { return side_of_[v] >= 0 && side_of_[v] <= cut; }
   bool prove(LITS targ);
-  Answer solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps);
   Answer nearest_cut(const Model& point, int& cut);
   Answer probe(const Model& point, int cut);
   void covering_cube(int cut, const Model& model, CLAUSE& cube);
   void exclude(Minisat::Solver* lslvr, const CLAUSE& cube);
   void prefer(const Model& point);
-  bool model_true(const Model& m, int lit) const { return is_true(m[std::abs(lit) - 1]) == (lit > 0); }
 
   Vorbix& vx_;
   RedundancyCubes cubes_;
-  BlockingClause blocking_;      // the points engine's blocking clauses
-  CLAUSE free_part_;             // the free part of a point
+  FreePartStep free_part_;       // the points engine's two cases on a point's free part
   Cut whole_;                    // separating_cut's answer: Separated when no cut is needed
   std::vector<std::vector<int>> cuts_;  // nearest the targets first
   std::vector<int> side_of_;     // by variable: the first cut whose side holds it, -1 none
@@ -109,25 +105,13 @@ bool FramesEngine::close_side(const std::vector<int>& seeds, int index) {
   return !free_met;
 }
 
-// Every solver call of the engine passes here: the time limit is checked before it, and the
-// answer of a solve that a stop request interrupted is never used.
-Answer FramesEngine::solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps) {
-  if (!vx_.check_time()) return Answer::Stopped;
-  bool sat = vx_.solve(slvr, assumps);
-  if (vx_.stop.requested()) {
-    vx_.stopped = Vorbix::Stopped::Request;
-    return Answer::Stopped;
-  }
-  return sat ? Answer::Sat : Answer::Unsat;
-}
-
 // The global solver under the point's values on one cut; its model is kept in model_.
 Answer FramesEngine::probe(const Model& point, int cut) {
   clause_.clear();
   for (int v : cuts_[cut]) clause_.push_back(model_true(point, v) ? v : -v);
   Minisat::vec<Mlit> assumps;
   add_assumps(assumps, clause_);
-  Answer a = solve(vx_.glob_slvr, assumps);
+  Answer a = checked_solve(vx_, vx_.glob_slvr, assumps);
   if (a == Answer::Sat) vx_.glob_slvr->model.copyTo(model_);
   return a;
 }
@@ -211,13 +195,13 @@ bool FramesEngine::prove(LITS targ) {
   if (whole_.kind == Cut::Kind::Separated) {
     // The target's part of the formula holds no free variable: if the formula has a model,
     // that part has one whatever the free variables are, and the target is redundant.
-    Answer a = solve(vx.glob_slvr, assumps);
+    Answer a = checked_solve(vx_, vx.glob_slvr, assumps);
     if (a == Answer::Stopped) return false;
     if (a == Answer::Sat) return true;
   }
   for (;;) {
     vx.progress.tick(vx.targets_done, vx.targets_total, vx.num_rem_pnts, vx.num_unrem_pnts, vx.num_new_clauses);
-    Answer a = solve(lslvr.get(), neg_targ);
+    Answer a = checked_solve(vx_, lslvr.get(), neg_targ);
     if (a == Answer::Stopped) return false;
     if (a == Answer::Unsat) return true;  // every boundary point lies in a covered subspace
     const Model& point = lslvr->model;
@@ -240,28 +224,11 @@ bool FramesEngine::prove(LITS targ) {
       exclude(lslvr.get(), cube);
       continue;
     }
-    // The points engine's two cases on the point's free part.
-    assumps.clear();
-    free_part_.clear();
-    for (int v : vx.free_list) free_part_.push_back(is_true(point[v - 1]) ? v : -v);
-    add_assumps(assumps, free_part_);
-    a = solve(vx.glob_slvr, assumps);
-    if (a == Answer::Stopped) return false;
-    if (a == Answer::Unsat) {
-      vx.num_rem_pnts++;
-      new_cls.clear();
-      vx.gen_impl_cls(new_cls, assumps);
-      if (!vx.add_solution_clause(new_cls, lslvr.get())) return false;
-      if (new_cls.empty()) return true;
-      continue;
-    }
-    // Every assignment that contains the retained free literals extends the global solver's
-    // model to a model of the input clauses; the model shows more covered subspaces.
-    vx.num_unrem_pnts++;
-    new_cls.clear();
-    blocking_.make(new_cls);
-    if (new_cls.empty()) return true;
-    timed(Phase::SolverCalls, [&] { accept_new_clause(lslvr.get(), new_cls); });
+    FreePartStep::Outcome o = free_part_.take(point, lslvr.get());
+    if (o == FreePartStep::Outcome::Stopped) return false;
+    if (o == FreePartStep::Outcome::Redundant) return true;
+    if (o == FreePartStep::Outcome::SolutionClause) continue;
+    // Blocked: the global solver's model shows more covered subspaces.
     if (cubes_.difference_part(targ, point, vx.glob_slvr->model, cube) ||
         cubes_.difference(targ, point, vx.glob_slvr->model, cube))
       exclude(lslvr.get(), cube);

@@ -8,33 +8,26 @@
 #include <memory>
 
 #include "core/phase_times.h"
-#include "engine/blocking_clause.h"
 #include "engine/record.h"
+#include "engine/subspace_steps.h"
 
 namespace {
-
-enum class Answer { Sat, Unsat, Stopped };
 
 // The state of the engine for one run: the record, the cut, and scratch lists sized once.
 class SubspaceEngine {
  public:
-  explicit SubspaceEngine(Vorbix& vx) : vx_(vx), cubes_(vx), blocking_(vx) {}
+  explicit SubspaceEngine(Vorbix& vx) : vx_(vx), cubes_(vx), free_part_(vx) {}
 
   // The target loop: targets from the back of target_clauses, as the points engine takes them.
   bool run();
 
  private:
   bool prove(LITS targ);
-  Answer solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps);
-  bool model_true(const Minisat::vec<Minisat::lbool>& m, int lit) const {
-    return is_true(m[std::abs(lit) - 1]) == (lit > 0);
-  }
 
   Vorbix& vx_;
   RedundancyCubes cubes_;   // blocked and difference cubes
   Cut cut_;                 // separates every target from the free variables
-  CLAUSE free_part_;        // the free part of a point
-  BlockingClause blocking_; // the points engine's blocking clauses
+  FreePartStep free_part_;  // the points engine's two cases on a point's free part
 };
 
 bool SubspaceEngine::run() {
@@ -43,18 +36,6 @@ bool SubspaceEngine::run() {
     return separating_cut(vx_.all_clauses, vx_.target_positions, vx_.quant_flags, vx_.num_vars, vx_.free_list.size());
   });
   return vx_.prove_each_target([this](LITS targ) { return prove(targ); });
-}
-
-// Every solver call of the engine passes here: the time limit is checked before it, and the
-// answer of a solve that a stop request interrupted is never used.
-Answer SubspaceEngine::solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps) {
-  if (!vx_.check_time()) return Answer::Stopped;
-  bool sat = vx_.solve(slvr, assumps);
-  if (vx_.stop.requested()) {
-    vx_.stopped = Vorbix::Stopped::Request;
-    return Answer::Stopped;
-  }
-  return sat ? Answer::Sat : Answer::Unsat;
 }
 
 bool SubspaceEngine::prove(LITS targ) {
@@ -68,13 +49,13 @@ bool SubspaceEngine::prove(LITS targ) {
     // The target's part of the formula holds no free variable: if the formula has a model,
     // that part has one whatever the free variables are, and the target is redundant.
     assumps.clear();
-    Answer a = solve(vx.glob_slvr, assumps);
+    Answer a = checked_solve(vx_, vx.glob_slvr, assumps);
     if (a == Answer::Stopped) return false;
     if (a == Answer::Sat) return true;
   }
   for (;;) {
     vx.progress.tick(vx.targets_done, vx.targets_total, vx.num_rem_pnts, vx.num_unrem_pnts, vx.num_new_clauses);
-    Answer a = solve(lslvr.get(), neg_targ);
+    Answer a = checked_solve(vx_, lslvr.get(), neg_targ);
     if (a == Answer::Stopped) return false;
     if (a == Answer::Unsat) return true;  // every boundary point lies in a covered subspace
     const Minisat::vec<Minisat::lbool>& point = lslvr->model;
@@ -85,33 +66,15 @@ bool SubspaceEngine::prove(LITS targ) {
       for (int v : cut_.vars) cube.push_back(model_true(point, v) ? v : -v);
       assumps.clear();
       add_assumps(assumps, cube);
-      a = solve(vx.glob_slvr, assumps);
+      a = checked_solve(vx_, vx.glob_slvr, assumps);
       if (a == Answer::Stopped) return false;
       covered = a == Answer::Sat;
     }
     if (!covered) {
-      // The points engine's two cases on the point's free part.
-      assumps.clear();
-      free_part_.clear();
-      for (int v : vx.free_list) free_part_.push_back(is_true(point[v - 1]) ? v : -v);
-      add_assumps(assumps, free_part_);
-      a = solve(vx.glob_slvr, assumps);
-      if (a == Answer::Stopped) return false;
-      if (a == Answer::Unsat) {
-        vx.num_rem_pnts++;
-        new_cls.clear();
-        vx.gen_impl_cls(new_cls, assumps);
-        if (!vx.add_solution_clause(new_cls, lslvr.get())) return false;
-        if (new_cls.empty()) return true;
-        continue;
-      }
-      // Every assignment that contains the retained free literals extends the global
-      // solver's model to a model of the input clauses.
-      new_cls.clear();
-      blocking_.make(new_cls);
-      vx.num_unrem_pnts++;
-      if (new_cls.empty()) return true;
-      timed(Phase::SolverCalls, [&] { accept_new_clause(lslvr.get(), new_cls); });
+      FreePartStep::Outcome o = free_part_.take(point, lslvr.get());
+      if (o == FreePartStep::Outcome::Stopped) return false;
+      if (o == FreePartStep::Outcome::Redundant) return true;
+      if (o == FreePartStep::Outcome::SolutionClause) continue;
       if (cubes_.difference(targ, point, vx.glob_slvr->model, cube)) {
         new_cls.clear();
         for (int l : cube) new_cls.push_back(-l);

@@ -23,8 +23,6 @@ class RedundancyCubes {
   bool difference_part(LITS targ, const Model& point, const Model& model, CLAUSE& cube);
 
  private:
-  bool model_true(const Model& m, int lit) const { return is_true(m[std::abs(lit) - 1]) == (lit > 0); }
-
   const Vorbix& vx_;
   std::vector<char> mark_;   // by variable: scratch
   std::vector<int> differ_;  // scratch of difference

@@ -298,6 +298,12 @@ TEST(Cli, TimeLimitStopsAndWrites) {
   EXPECT_EQ(read_file(dir.file("r.res.cnf")), "p cnf " + std::to_string(n) + " 0\n");
 }
 
+// Run in a child before vorbix starts: an address space of 256 MiB.
+void limit_address_space() {
+  rlimit rl{256u << 20, 256u << 20};
+  setrlimit(RLIMIT_AS, &rl);
+}
+
 // A header that declares more variables than the process can hold is refused before the set-up
 // allocates anything for them, with the file, the count and the estimate; a formula that fits
 // runs under the same limit as without it.
@@ -305,14 +311,10 @@ TEST(Cli, MemoryEstimate) {
 #ifdef VORBIX_SANITIZED
   GTEST_SKIP() << "an address-space limit does not mix with the address sanitizer's shadow memory";
 #endif
-  auto limit = [] {
-    rlimit rl{256u << 20, 256u << 20};
-    setrlimit(RLIMIT_AS, &rl);
-  };
   for (const char* count : {"200000000", "2147483647"}) {
     TempDir dir;
     write_problem(dir, "r", std::string("p cnf ") + count + " 1\n1 0\n", "1", "0");
-    RunResult r = run_vorbix({"r", "--stats=s.json"}, dir.path(), limit);
+    RunResult r = run_vorbix({"r", "--stats=s.json"}, dir.path(), limit_address_space);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind(std::string("r.cnf: the header declares ") + count + " variables, which need about ", 0), 0u) << r.err;
@@ -323,7 +325,7 @@ TEST(Cli, MemoryEstimate) {
     EXPECT_EQ(stats["message"], r.err.substr(0, r.err.size() - 1));
   }
   Example ex;
-  RunResult r = run_vorbix({"p"}, ex.dir.path(), limit);
+  RunResult r = run_vorbix({"p"}, ex.dir.path(), limit_address_space);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(without_time(r.out), report(4, 4, "successful termination\n"));
 }
@@ -365,14 +367,10 @@ TEST(Cli, OutOfMemoryAfterTheEstimate) {
 #ifdef VORBIX_SANITIZED
   GTEST_SKIP() << "an address-space limit does not mix with the address sanitizer's shadow memory";
 #endif
-  auto limit = [] {
-    rlimit rl{256u << 20, 256u << 20};
-    setrlimit(RLIMIT_AS, &rl);
-  };
   // About 140 bytes per variable by the estimate, some 200 in fact: 210 MiB against 300 MiB.
   TempDir dir;
   write_problem(dir, "r", "p cnf 1500000 1\n1 0\n", "1", "0");
-  RunResult r = run_vorbix({"r", "--stats=s.json"}, dir.path(), limit);
+  RunResult r = run_vorbix({"r", "--stats=s.json"}, dir.path(), limit_address_space);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "vorbix: out of memory\n");

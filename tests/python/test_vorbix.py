@@ -40,6 +40,21 @@ def run_cli(root, *limits):
     return read_cnf(root + ".res.cnf"), counters, p.returncode
 
 
+def solve_in_two_threads(*args, **kwargs):
+    """The results of vorbix.solve(*args, **kwargs) run in two threads at once."""
+    results = [None, None]
+
+    def run(i):
+        results[i] = vorbix.solve(*args, **kwargs)
+
+    threads = [threading.Thread(target=run, args=(i,)) for i in range(2)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    return results
+
+
 def hard_problem():
     """A random 3-CNF problem (fixed seed) whose run takes far longer than a second."""
     nv, nc, nfree, ntargets = 80, 240, 30, 40
@@ -178,16 +193,7 @@ class Concurrency(unittest.TestCase):
         alone = vorbix.solve(clauses, free, targets, engine="bdd")
         self.assertEqual(alone.stats["verdict"], "finished")
         self.assertTrue(alone.solution)  # a problem whose answer can differ
-        results = [None, None]
-
-        def run(i):
-            results[i] = vorbix.solve(clauses, free, targets, engine="bdd")
-
-        threads = [threading.Thread(target=run, args=(i,)) for i in range(2)]
-        for t in threads:
-            t.start()
-        for t in threads:
-            t.join()
+        results = solve_in_two_threads(clauses, free, targets, engine="bdd")
         for r in results:
             self.assertEqual(r.solution, alone.solution)
             self.assertEqual(r.stats["verdict"], "finished")
@@ -197,16 +203,7 @@ class Concurrency(unittest.TestCase):
         # the process has used both limits' CPU time by then.
         clauses, free, targets = hard_problem()
         start = time.process_time()
-        results = [None, None]
-
-        def run(i):
-            results[i] = vorbix.solve(clauses, free, targets, time_limit=1.0)
-
-        threads = [threading.Thread(target=run, args=(i,)) for i in range(2)]
-        for t in threads:
-            t.start()
-        for t in threads:
-            t.join()
+        results = solve_in_two_threads(clauses, free, targets, time_limit=1.0)
         for r in results:
             self.assertEqual(r.stats["stopped_by"], "time limit")
             self.assertGreaterEqual(r.stats["cpu_time"], 1.0)

@@ -74,12 +74,3 @@ Failure check_equivalence_bdd(const CheckInput& in, int64_t max_nodes) {
                                  (long long)max_nodes));
   }
 }
-
-Failure check_solution_bdd(const CheckInput& in, bool partial, int64_t max_nodes) {
-  if (Failure f = check_free_only(in)) return f;
-  CaDiCaL::Solver f_solver;
-  load_formula(f_solver, in);
-  if (Failure f = check_implied(in, f_solver)) return f;
-  if (partial || in.num_targets == 0) return std::nullopt;
-  return check_equivalence_bdd(in, max_nodes);
-}

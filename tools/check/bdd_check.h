@@ -1,7 +1,9 @@
 // Property 3 decided with BDDs (the engine's machinery, engine/bdd/): a method apart from the
 // SAT solvers, so that it checks the SAT engines as well as they check it.
 //
-//   Failure f = check_solution_bdd(in, partial);   // as check_solution, property 3 by BDDs
+//   Failure f = check_solution(in, partial, [](const CheckInput& in, CaDiCaL::Solver&) {
+//     return check_equivalence_bdd(in, max_nodes);   // properties 1 and 2 as always, 3 by BDDs
+//   });
 //
 // Q = ∃X[F] and Q' = ∃X[H] are computed as BDDs over the free variables, S as the conjunction
 // of its clauses; property 3 holds when S ∧ Q' ∧ ¬Q is empty (Q ≤ S ∧ Q' follows from property
@@ -17,6 +19,3 @@
 
 // Property 3 by BDDs, with at most max_nodes BDD nodes.
 Failure check_equivalence_bdd(const CheckInput& in, int64_t max_nodes);
-
-// Properties 1 and 2 as check_solution checks them, then property 3 by BDDs.
-Failure check_solution_bdd(const CheckInput& in, bool partial, int64_t max_nodes);

@@ -78,7 +78,11 @@ int main(int argc, char** argv) {
     stats["solution_clauses"] = in.solution.size();
     stats["targets_total"] = in.num_targets;
     stats["unmatched_targets"] = unmatched;
-    Failure f = args.bdd ? check_solution_bdd(in, args.partial, BddLimits().max_nodes) : check_solution(in, args.partial);
+    Failure f = args.bdd ? check_solution(in, args.partial,
+                                          [](const CheckInput& in, CaDiCaL::Solver&) {
+                                            return check_equivalence_bdd(in, BddLimits().max_nodes);
+                                          })
+                         : check_solution(in, args.partial);
     puts(f ? f->c_str() : "verified");
     status = f ? 1 : 0;
     stats["verdict"] = f ? "failed" : "verified";

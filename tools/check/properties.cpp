@@ -265,12 +265,12 @@ Failure check_equivalence(const CheckInput& in, CaDiCaL::Solver& f_solver) {
   return std::nullopt;
 }
 
-Failure check_solution(const CheckInput& in, bool partial) {
+Failure check_solution(const CheckInput& in, bool partial, const EquivalenceCheck& equivalence) {
   if (Failure f = check_free_only(in)) return f;
   CaDiCaL::Solver f_solver;
   load_formula(f_solver, in);
   if (Failure f = check_implied(in, f_solver)) return f;
   // With no target H = F, and property 3 follows from the first two: F implies S.
   if (partial || in.num_targets == 0) return std::nullopt;
-  return check_equivalence(in, f_solver);
+  return equivalence(in, f_solver);
 }

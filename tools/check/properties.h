@@ -2,6 +2,7 @@
 // targets G, H = F without G), each checked with CaDiCaL.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,10 @@ Failure check_implied(const CheckInput& in, CaDiCaL::Solver& f_solver);
 // satisfiable leaves F satisfiable too. f_solver holds F.
 Failure check_equivalence(const CheckInput& in, CaDiCaL::Solver& f_solver);
 
-// The properties in order, the first failure returned; property 3 is left out when partial
-// (a run that did not finish), and holds at once with no target (H = F, which implies S).
-Failure check_solution(const CheckInput& in, bool partial);
+// A method for property 3, given the input and a solver that holds F.
+typedef std::function<Failure(const CheckInput& in, CaDiCaL::Solver& f_solver)> EquivalenceCheck;
+
+// The properties in order, the first failure returned, property 3 by the given method; property
+// 3 is left out when partial (a run that did not finish), and holds at once with no target
+// (H = F, which implies S).
+Failure check_solution(const CheckInput& in, bool partial, const EquivalenceCheck& equivalence = check_equivalence);
