@@ -13,8 +13,8 @@ namespace {
 std::timed_mutex kernel_lock;       // held by the one BddKernel that exists
 BddKernel* active = nullptr;        // that kernel, for BuDDy's hooks
 
-const int kInitialNodes = 1 << 18;
-const int kCacheSize = 1 << 16;
+const int kInitialNodes = 1 << 14;
+const int kCacheSize = 1 << 12;
 const int kCacheRatio = 8;          // the caches grow with the node table, one entry per 8 nodes
 const int kMaxIncrease = 1 << 22;   // nodes added to the table at most per resize
 const int kInitialSlots = 64;

@@ -2,7 +2,7 @@
 // each engine (the default points engine, --engine=subspace, --engine=frames, --engine=bdd and
 // --engine=auto) and verified by vorbix-check with both its methods; those of at most 16 variables
 // are also compared with enumeration, which also judges vorbix-check's verdicts (both methods) on
-// altered solutions.
+// altered solutions, once per problem.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -152,14 +152,37 @@ bool uses_medium_spec(const Family& f) { return f.name == "medium" || f.name == 
 // circuit.
 bool bdd_checkable(const Family& f, const Problem& p) { return p.num_vars <= 24 || f.name == "circuit"; }
 
+const char* const kEngines[] = {"points", "subspace", "frames", "bdd", "auto"};
+
+// Under the sanitizers, where every process costs several times as much, each engine runs a
+// third of each family's problems, a different third for each engine in turn, so that every
+// engine still meets every family and every problem still meets some engine.
+#ifdef VORBIX_SANITIZED
+const int kShare = 3;
+#else
+const int kShare = 1;
+#endif
+
+bool runs(int engine, size_t family, int index) {
+  std::string name = kEngines[engine];
+  return ((name != "bdd" && name != "auto") || !uses_medium_spec(families()[family])) && (index + engine) % kShare == 0;
+}
+
 std::vector<Case> all_cases() {
   std::vector<Case> cases;
-  for (std::string engine : {"points", "subspace", "frames", "bdd", "auto"})
+  for (int e = 0; e < (int)std::size(kEngines); e++)
     for (size_t f = 0; f < families().size(); f++)
       for (int i = 0; i < families()[f].count; i++)
-        if ((engine != "bdd" && engine != "auto") || !uses_medium_spec(families()[f]))
-          cases.push_back({f, i, engine});
+        if (runs(e, f, i)) cases.push_back({f, i, kEngines[e]});
   return cases;
+}
+
+// The checker's verdicts on altered solutions test the checker, not the engine: they run once
+// per problem, with the first engine that solves it.
+bool first_run_of_problem(const Case& c) {
+  for (int e = 0; e < (int)std::size(kEngines); e++)
+    if (runs(e, c.family, c.index)) return c.engine == kEngines[e];
+  return false;
 }
 
 const char* const kMethods[] = {"--method=sat", "--method=bdd"};
@@ -284,7 +307,7 @@ TEST_P(EndToEnd, SolvedAndVerified) {
   }
   if (!finished) return;
   EXPECT_EQ(en.differences(s), 0) << "assignments of the free variables where the solution is wrong";
-  expect_verdicts_on_altered(p, en, s, dir, r);
+  if (first_run_of_problem(GetParam())) expect_verdicts_on_altered(p, en, s, dir, r);
 }
 
 INSTANTIATE_TEST_SUITE_P(Generated, EndToEnd, testing::ValuesIn(all_cases()),
