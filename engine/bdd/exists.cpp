@@ -13,75 +13,117 @@ const int kFunctionNodes = 3000;  // a gate whose function is larger stays a var
 const int kClusterNodes = 5000;   // a cluster is closed once its BDD has this many nodes
 const size_t kClusterClauses = 512;
 
-// The clauses' gate definitions, taken in clause order, and the function of every gate
-// substituted: the literal o is the AND of the literals ¬m of a clause (o ∨ m1 ∨ ... ∨ mn)
-// whose binary clauses (¬o ∨ ¬mi) are all there, a unit clause (o) is o ≡ true. A gate's
-// variable is quantified and no gate taken earlier reads it, so the gates form no cycle and
-// ∃v[(v ↔ f) ∧ R] = R[v := f] takes the definition's clauses out exactly.
+// The clauses' gate definitions and the function of every gate substituted: the literal o is
+// the AND of the literals ¬m of a clause (o ∨ m1 ∨ ... ∨ mn) whose binary clauses (¬o ∨ ¬mi)
+// are all there, a unit clause (o) is o ≡ true; the first such clause of a quantified variable
+// defines it. A gate is built after the gates it reads, whatever the clause order (a netlist's
+// clauses may read a gate before they define it), so every function is over the variables that
+// stay (free, undefined, too large, or on a cycle of definitions); then
+// ∃D[∧(d ↔ f_d) ∧ R] = R[D := f] takes the definitions' clauses out exactly.
 class Gates {
  public:
-  Gates(BddKernel& k, const std::vector<LITS>& clauses, const std::vector<char>& is_free)
-      : k_(k), clauses_(clauses), is_free_(is_free), fn_(is_free.size()), defined_(is_free.size(), 0),
-        read_(is_free.size(), 0), used_(clauses.size(), 0) {
-    for (size_t i = 0; i < clauses.size(); i++)
-      if (clauses[i].size() == 2) binary_.emplace(key(clauses[i][0], clauses[i][1]), i);
-    for (size_t i = 0; i < clauses.size(); i++) take_definition(i);
-  }
+  Gates(BddKernel& k, const std::vector<LITS>& clauses, const std::vector<char>& is_free);
 
   bool used(size_t clause) const { return used_[clause]; }  // a clause of a substituted gate
   bdd literal(int l) {  // the function of a literal
     int v = std::abs(l);
-    bdd f = defined_[v] ? fn_[v] : bdd_ithvar(k_.slot_for(v));
+    bdd f = state_[v] == State::Defined ? fn_[v] : bdd_ithvar(k_.slot_for(v));
     return l > 0 ? f : !f;
   }
 
  private:
+  enum class State : char { Open, Building, Defined, Kept };
+
   static uint64_t key(int a, int b) {
     if (a > b) std::swap(a, b);
     return ((uint64_t)(uint32_t)a << 32) | (uint32_t)b;
   }
-  void take_definition(size_t i);
+  bool binaries_of(int o, LITS c, std::vector<size_t>* parts) const;
+  void build(int v);
+  void finish(int v);
 
   BddKernel& k_;
   const std::vector<LITS>& clauses_;
-  const std::vector<char>& is_free_;
-  std::vector<bdd> fn_;          // by variable: its function, when defined_
-  std::vector<char> defined_;    // by variable: substituted by fn_
-  std::vector<char> read_;       // by variable: an input of a substituted gate
+  std::vector<int> out_;         // by variable: the output literal of its defining clause, 0 none
+  std::vector<size_t> def_;      // by variable: that clause
+  std::vector<State> state_;     // by variable
+  std::vector<char> cyclic_;     // by variable: read while it was being built
+  std::vector<bdd> fn_;          // by variable: its function, when Defined
   std::vector<char> used_;       // by clause
   std::unordered_map<uint64_t, size_t> binary_;  // the binary clauses by their literals
   std::vector<size_t> parts_;
 };
 
-void Gates::take_definition(size_t i) {
-  LITS c = clauses_[i];
-  if (used_[i]) return;
-  for (int o : c) {
-    int v = std::abs(o);
-    if (is_free_[v] || defined_[v] || read_[v]) continue;
-    parts_.clear();
-    bool gate = true;
-    for (int m : c) {
-      if (m == o) continue;
-      auto b = binary_.find(key(-o, -m));
-      if (b == binary_.end() || used_[b->second]) {
-        gate = false;
-        break;
+Gates::Gates(BddKernel& k, const std::vector<LITS>& clauses, const std::vector<char>& is_free)
+    : k_(k), clauses_(clauses), out_(is_free.size(), 0), def_(is_free.size(), 0), state_(is_free.size(), State::Open),
+      cyclic_(is_free.size(), 0), fn_(is_free.size()), used_(clauses.size(), 0) {
+  for (size_t i = 0; i < clauses.size(); i++)
+    if (clauses[i].size() == 2) binary_.emplace(key(clauses[i][0], clauses[i][1]), i);
+  for (size_t i = 0; i < clauses.size(); i++)
+    for (int o : clauses[i]) {
+      int v = std::abs(o);
+      if (!is_free[v] && out_[v] == 0 && binaries_of(o, clauses[i], nullptr)) {
+        out_[v] = o;
+        def_[v] = i;
       }
-      parts_.push_back(b->second);
     }
-    if (!gate) continue;
-    bdd f = bddtrue;
-    for (int m : c)
-      if (m != o) f &= literal(-m);
-    if (bdd_nodecount(f) > kFunctionNodes) continue;
-    fn_[v] = o > 0 ? f : !f;
-    defined_[v] = 1;
-    for (int m : c) read_[std::abs(m)] = 1;
-    used_[i] = 1;
-    for (size_t p : parts_) used_[p] = 1;
-    return;
+  for (size_t v = 1; v < out_.size(); v++)
+    if (out_[v] != 0 && state_[v] == State::Open) build((int)v);
+}
+
+// Whether the binary clauses (¬o ∨ ¬m) of every other literal m of c are there and unused;
+// their positions go to parts.
+bool Gates::binaries_of(int o, LITS c, std::vector<size_t>* parts) const {
+  if (parts) parts->clear();
+  for (int m : c) {
+    if (m == o) continue;
+    auto b = binary_.find(key(-o, -m));
+    if (b == binary_.end() || used_[b->second]) return false;
+    if (parts) parts->push_back(b->second);
   }
+  return true;
+}
+
+// Builds v's function after those of the gates it reads, depth first with a stack of its own
+// (a netlist's gates may be thousands deep). A gate met again while it is being built is on a
+// cycle: it is read as a variable, and so it stays one.
+void Gates::build(int v) {
+  std::vector<std::pair<int, size_t>> stack{{v, 0}};  // a gate and the next literal to look at
+  state_[v] = State::Building;
+  while (!stack.empty()) {
+    auto& [u, next] = stack.back();
+    LITS c = clauses_[def_[u]];
+    if (next < c.size()) {
+      int w = std::abs(c[next++]);
+      if (w == u) continue;
+      if (state_[w] == State::Building) cyclic_[w] = 1;
+      if (state_[w] == State::Open && out_[w] != 0) {
+        state_[w] = State::Building;
+        stack.push_back({w, 0});
+      }
+      continue;
+    }
+    int done = u;
+    stack.pop_back();
+    finish(done);
+  }
+}
+
+// Every gate that u reads is built or stays a variable: u's function, unless it is on a cycle,
+// passes kFunctionNodes, or its clauses went to another gate meanwhile.
+void Gates::finish(int u) {
+  int o = out_[u];
+  LITS c = clauses_[def_[u]];
+  state_[u] = State::Kept;
+  if (cyclic_[u] || used_[def_[u]] || !binaries_of(o, c, &parts_)) return;
+  bdd f = bddtrue;
+  for (int m : c)
+    if (m != o) f &= literal(-m);
+  if (bdd_nodecount(f) > kFunctionNodes) return;
+  fn_[u] = o > 0 ? f : !f;
+  state_[u] = State::Defined;
+  used_[def_[u]] = 1;
+  for (size_t p : parts_) used_[p] = 1;
 }
 
 // The slots of a BDD's support, by a walk over its nodes (BuDDy's bdd_support keeps a table

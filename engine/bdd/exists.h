@@ -5,8 +5,9 @@
 //   bdd q = exists_cnf(k, clauses, is_free);   // over the slots of the free variables
 //
 // First the gates: a quantified variable that the clauses define as an AND of literals (the
-// Tseitin clauses of a gate, a unit clause as a constant), taken in clause order, is replaced by
-// its function unless that function passes a few thousand nodes; its clauses go. The clauses
+// Tseitin clauses of a gate, a unit clause as a constant) is replaced by its function, built
+// after those of the gates it reads whatever the clause order, unless that function passes a
+// few thousand nodes; its clauses go. The clauses
 // left, as BDDs of those functions, are taken in the given order (for an unrolled circuit: the
 // reset clauses, then frame by frame) and grouped into clusters of consecutive ones, each closed
 // once its BDD passes a few thousand nodes. Each cluster is conjoined to the product with one

@@ -12,6 +12,7 @@ namespace {
 
 std::timed_mutex kernel_lock;       // held by the one BddKernel that exists
 BddKernel* active = nullptr;        // that kernel, for BuDDy's hooks
+bddsizehandler node_count = nullptr; // BuDDy's own reorder probe, which counts the nodes in use
 
 const int kInitialNodes = 1 << 14;
 const int kCacheSize = 1 << 12;
@@ -41,6 +42,8 @@ void BddKernel::start() {
   bdd_error_hook(on_error);
   bdd_gbc_hook(on_gbc);
   bdd_reorder_hook(on_reorder);
+  bddsizehandler probe = bdd_reorder_probe(on_probe);
+  if (probe != on_probe) node_count = probe;
   bdd_setcacheratio(kCacheRatio);
   bdd_setmaxincrease(kMaxIncrease);
   bdd_setmaxnodenum((int)std::max<int64_t>(cap, bdd_getallocnum()));
@@ -75,8 +78,7 @@ int BddKernel::slot_for(int cnf_var) {
     // Twice as many slots, each a block of its own for the reordering.
     int n = bdd_varnum();
     bdd_extvarnum(n);
-    bdd_clrvarblocks();
-    bdd_varblockall();
+    for (int s = n; s < 2 * n; s++) bdd_intaddvarblock(s, s, 1);
     var_of_slot_.resize(2 * n, 0);
     for (int s = 2 * n; s-- > n;) free_slots_.push_back(s);
   }
@@ -120,6 +122,13 @@ void BddKernel::on_gbc(int pre, bddGbcStat* stat) {
 }
 
 void BddKernel::on_reorder(int) {}
+
+// Sifting asks for the node count after every swap of two levels; a reordering of a large BDD
+// can take minutes without a collection, so this is where it polls.
+int BddKernel::on_probe() {
+  if (active && ++active->probes_ % 16 == 0) active->poll();
+  return node_count();
+}
 
 bdd clause_bdd(BddKernel& k, LITS lits) {
   bdd c = bddfalse;

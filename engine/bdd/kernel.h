@@ -9,10 +9,10 @@
 //   k.poll();                              // throws BddAbort when must_stop() holds
 //
 // Any operation may throw BddAbort: when the node table would pass max_nodes (or memory runs
-// out), when must_stop() holds at a garbage collection or at poll(), or past a soft limit
-// that its holder set. The kernel is then in
-// an undefined state: the holder lets every bdd go and ends the kernel (the destructor), which
-// frees it whole; the next holder starts a fresh one.
+// out), when must_stop() holds at a garbage collection, during a reordering or at poll(), or
+// past a soft limit that its holder set. The kernel is then in an undefined state: the holder
+// lets every bdd go and ends the kernel (the destructor), which frees it whole; the next holder
+// starts a fresh one.
 //
 // Variables are slots: a CNF variable gets a BDD variable when first asked for and gives it
 // back with release() once no live BDD mentions it (it was quantified away), so that the
@@ -64,6 +64,7 @@ class BddKernel {
   static void on_error(int code);
   static void on_gbc(int pre, bddGbcStat* stat);
   static void on_reorder(int pre);
+  static int on_probe();
 
   BddLimits limits_;
   int64_t soft_nodes_ = 0;
@@ -72,6 +73,7 @@ class BddKernel {
   std::vector<int> var_of_slot_;  // by slot: its CNF variable, 0 free
   std::vector<int> free_slots_;   // slots without a variable, the last one given first
   int64_t peak_ = 0;
+  int64_t probes_ = 0;            // reorder probes so far, to poll at every 16th
 };
 
 // The clause over slots of the kernel, each CNF literal's variable given a slot.
