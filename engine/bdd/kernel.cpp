@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
@@ -65,6 +66,10 @@ void BddKernel::poll() {
   if (soft_past_ && soft_past_()) throw BddAbort{BddAbort::Cause::Soft};
 }
 
+bool BddKernel::should_stop() const {
+  return (limits_.must_stop && limits_.must_stop()) || (soft_past_ && soft_past_());
+}
+
 void BddKernel::set_soft_limit(int64_t nodes, std::function<bool()> past) {
   soft_nodes_ = nodes;
   soft_past_ = std::move(past);
@@ -121,13 +126,23 @@ void BddKernel::on_gbc(int pre, bddGbcStat* stat) {
   active->poll();
 }
 
-void BddKernel::on_reorder(int) {}
+// After a reordering that the probe cut short: the kernel is whole again, so the stop can be
+// thrown here.
+void BddKernel::on_reorder(int pre) {
+  if (pre || !active || !active->reorder_cut_) return;
+  active->reorder_cut_ = false;
+  active->poll();
+}
 
-// Sifting asks for the node count after every swap of two levels; a reordering of a large BDD
-// can take minutes without a collection, so this is where it polls.
+// Sifting asks for the node count after every swap of two levels, and a reordering of a large
+// BDD can take minutes without a collection, so this is where it polls. An exception here would
+// leave BuDDy's reordering half done (its tables leaked, its nodes mid-move), so once the stop
+// condition holds the probe reports a huge count: sifting then sees no gain anywhere, puts the
+// blocks back after a few swaps and ends (a run stops within a tenth of a second of its limit),
+// and on_reorder throws.
 int BddKernel::on_probe() {
-  if (active && ++active->probes_ % 16 == 0) active->poll();
-  return node_count();
+  if (active && !active->reorder_cut_ && ++active->probes_ % 16 == 0) active->reorder_cut_ = active->should_stop();
+  return active && active->reorder_cut_ ? INT_MAX / 2 : node_count();
 }
 
 bdd clause_bdd(BddKernel& k, LITS lits) {

@@ -65,6 +65,7 @@ class BddKernel {
   static void on_gbc(int pre, bddGbcStat* stat);
   static void on_reorder(int pre);
   static int on_probe();
+  bool should_stop() const;  // poll() would throw
 
   BddLimits limits_;
   int64_t soft_nodes_ = 0;
@@ -74,6 +75,7 @@ class BddKernel {
   std::vector<int> free_slots_;   // slots without a variable, the last one given first
   int64_t peak_ = 0;
   int64_t probes_ = 0;            // reorder probes so far, to poll at every 16th
+  bool reorder_cut_ = false;      // the probe is cutting the reordering short
 };
 
 // The clause over slots of the kernel, each CNF literal's variable given a slot.
