@@ -56,7 +56,7 @@ std::vector<CLAUSE> BddEngine::solution_cubes() {
   std::vector<LITS> f, rest;
   for (LITS c : vx_.all_clauses) f.push_back(c);
   for (LITS c : vx_.other_clauses) rest.push_back(c);
-  BddLimits limits{settings_.max_nodes, [this] { return must_stop(); }};
+  BddLimits limits{settings_.max_nodes, [this] { return must_stop(); }, (int64_t)vx_.all_clauses.size()};
   try {
     BddKernel k(limits);
     bdd q = exists_cnf(k, f, is_free);

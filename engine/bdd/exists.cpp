@@ -112,6 +112,7 @@ void Gates::build(int v) {
 // Every gate that u reads is built or stays a variable: u's function, unless it is on a cycle,
 // passes kFunctionNodes, or its clauses went to another gate meanwhile.
 void Gates::finish(int u) {
+  k_.poll();
   int o = out_[u];
   LITS c = clauses_[def_[u]];
   state_[u] = State::Kept;

@@ -15,8 +15,12 @@ std::timed_mutex kernel_lock;       // held by the one BddKernel that exists
 BddKernel* active = nullptr;        // that kernel, for BuDDy's hooks
 bddsizehandler node_count = nullptr; // BuDDy's own reorder probe, which counts the nodes in use
 
-const int kInitialNodes = 1 << 14;
-const int kCacheSize = 1 << 12;
+// The first node table and caches grow with the problem (clauses × 64 nodes, × 16 cache
+// entries) between these bounds: a small problem starts in a few milliseconds instead of 70,
+// and a large one gets the caches that keep the operations of its first phase from thrashing
+// them (s838 unrolled 3 times: 7.7 s with these, past 27 s with the smallest).
+const int64_t kMinNodes = 1 << 14, kMaxNodes = 1 << 18;
+const int64_t kMinCache = 1 << 12, kMaxCache = 1 << 16;
 const int kCacheRatio = 8;          // the caches grow with the node table, one entry per 8 nodes
 const int kMaxIncrease = 1 << 22;   // nodes added to the table at most per resize
 const int kInitialSlots = 64;
@@ -39,7 +43,9 @@ BddKernel::BddKernel(BddLimits limits) : limits_(std::move(limits)) {
 
 void BddKernel::start() {
   int64_t cap = std::clamp<int64_t>(limits_.max_nodes, 1000, INT32_MAX);
-  bdd_init((int)std::min<int64_t>(kInitialNodes, cap / 2), kCacheSize);
+  int64_t nodes = std::clamp<int64_t>(limits_.clauses * 64, kMinNodes, kMaxNodes);
+  int64_t cache = std::clamp<int64_t>(limits_.clauses * 16, kMinCache, kMaxCache);
+  bdd_init((int)std::min<int64_t>(nodes, cap / 2), (int)cache);
   bdd_error_hook(on_error);
   bdd_gbc_hook(on_gbc);
   bdd_reorder_hook(on_reorder);

@@ -35,6 +35,7 @@ struct BddAbort {
 struct BddLimits {
   int64_t max_nodes = 100000000;     // nodes of the table at most (about 32 bytes each, caches included)
   std::function<bool()> must_stop;   // polled while waiting, at garbage collections and at poll()
+  int64_t clauses = 0;               // the size of the problem, which sizes the first table and caches
 };
 
 class BddKernel {

@@ -41,7 +41,7 @@ bdd cube_bdd(BddKernel& k, const std::vector<int>& lits) {
 
 Failure check_equivalence_bdd(const CheckInput& in, int64_t max_nodes) {
   try {
-    BddKernel k({max_nodes, nullptr});
+    BddKernel k({max_nodes, nullptr, (int64_t)in.formula.size()});
     std::vector<char> is_free(in.num_vars + 1, 0);
     for (int v : in.free_vars) is_free[v] = 1;
     for (int v : in.free_vars) k.slot_for(v);
