@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -68,12 +69,13 @@ BddKernel::~BddKernel() {
 }
 
 void BddKernel::poll() {
-  if (limits_.must_stop && limits_.must_stop()) throw BddAbort{BddAbort::Cause::Stop};
-  if (soft_past_ && soft_past_()) throw BddAbort{BddAbort::Cause::Soft};
+  if (std::optional<BddAbort::Cause> cause = stop_cause()) throw BddAbort{*cause};
 }
 
-bool BddKernel::should_stop() const {
-  return (limits_.must_stop && limits_.must_stop()) || (soft_past_ && soft_past_());
+std::optional<BddAbort::Cause> BddKernel::stop_cause() const {
+  if (limits_.must_stop && limits_.must_stop()) return BddAbort::Cause::Stop;
+  if (soft_past_ && soft_past_()) return BddAbort::Cause::Soft;
+  return std::nullopt;
 }
 
 void BddKernel::set_soft_limit(int64_t nodes, std::function<bool()> past) {
@@ -147,7 +149,7 @@ void BddKernel::on_reorder(int pre) {
 // blocks back after a few swaps and ends (a run stops within a tenth of a second of its limit),
 // and on_reorder throws.
 int BddKernel::on_probe() {
-  if (active && !active->reorder_cut_ && ++active->probes_ % 16 == 0) active->reorder_cut_ = active->should_stop();
+  if (active && !active->reorder_cut_ && ++active->probes_ % 16 == 0) active->reorder_cut_ = active->stop_cause().has_value();
   return active && active->reorder_cut_ ? INT_MAX / 2 : node_count();
 }
 

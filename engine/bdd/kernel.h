@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/clauses.h"
@@ -34,7 +35,7 @@ struct BddAbort {
 
 struct BddLimits {
   int64_t max_nodes = 100000000;     // nodes of the table at most (about 32 bytes each, caches included)
-  std::function<bool()> must_stop;   // polled while waiting, at garbage collections and at poll()
+  std::function<bool()> must_stop;   // polled while waiting, at collections, in reorderings and at poll()
   int64_t clauses = 0;               // the size of the problem, which sizes the first table and caches
 };
 
@@ -66,7 +67,7 @@ class BddKernel {
   static void on_gbc(int pre, bddGbcStat* stat);
   static void on_reorder(int pre);
   static int on_probe();
-  bool should_stop() const;  // poll() would throw
+  std::optional<BddAbort::Cause> stop_cause() const;  // what poll() would throw, if anything
 
   BddLimits limits_;
   int64_t soft_nodes_ = 0;
