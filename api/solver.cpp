@@ -121,13 +121,13 @@ bool Solver::solve() {
     impl_->engine_ran = true;
     impl_->finished = find_engine(impl_->engine)->run(*impl_);
   } catch (const Minisat::OutOfMemoryException&) {
-    impl_->cpu_time = cpu_now() - start;
+    impl_->cpu_time = cpu_now() - start + vx.child_cpu();
     throw std::bad_alloc();
   } catch (...) {
-    impl_->cpu_time = cpu_now() - start;
+    impl_->cpu_time = cpu_now() - start + vx.child_cpu();
     throw;
   }
-  impl_->cpu_time = cpu_now() - start;
+  impl_->cpu_time = cpu_now() - start + vx.child_cpu();
   return impl_->finished;
 }
 

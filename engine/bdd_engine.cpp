@@ -1,6 +1,7 @@
 // The BDD engine (see bdd_engine.h for what it proves and why it is sound).
 #include "engine/bdd_engine.h"
 
+#include "engine/bdd/child.h"
 #include "engine/bdd/exists.h"
 #include "engine/bdd/isop.h"
 #include "engine/bdd/kernel.h"
@@ -19,9 +20,12 @@ class BddEngine {
   BddOutcome run();
 
  private:
-  bool must_stop() {
-    if (vx_.stop.requested() || !vx_.check_time()) return true;
-    return slice_end_ > 0 && vx_.cpu_used() > slice_end_;
+  // Whether to stop the child, which has used child_cpu seconds so far.
+  bool must_stop(double child_cpu) {
+    if (vx_.stop.requested()) return true;
+    double used = vx_.cpu_used() + child_cpu;
+    if (vx_.time_limit() >= 0 && !(vx_.time_limit() > used)) return true;
+    return slice_end_ > 0 && used > slice_end_;
   }
   std::vector<CLAUSE> solution_cubes();
   BddOutcome stopped(BddAbort a);
@@ -35,17 +39,27 @@ class BddEngine {
 BddOutcome BddEngine::run() {
   vx_.targets_total = (int)vx_.target_positions.size();
   if (vx_.targets_total == 0) return BddOutcome::Finished;
+  // The kernel works in a child process, which can be stopped in the middle of any operation.
+  double child_cpu = 0;
   try {
-    accept(solution_cubes());
+    std::vector<CLAUSE> cubes = cubes_in_child([this] { return solution_cubes(); },
+                                               [&](double cpu) { return must_stop(cpu); }, child_cpu);
+    vx_.add_child_cpu(child_cpu);
+    accept(cubes);
   } catch (const BddAbort& a) {
+    vx_.add_child_cpu(child_cpu);
     return stopped(a);
+  } catch (...) {
+    vx_.add_child_cpu(child_cpu);
+    throw;
   }
   if (vx_.stopped == Vorbix::Stopped::SolutionSize) return BddOutcome::Stopped;
   vx_.targets_done = vx_.targets_total;
   return BddOutcome::Finished;
 }
 
-// The cubes of the cover of [Q' ∧ ¬Q, ¬Q], each a set of free-variable values that F refutes.
+// The cubes of the cover of [Q' ∧ ¬Q, ¬Q], each a set of free-variable values that F refutes;
+// in the child, which the parent stops, so the kernel polls nothing itself.
 // Q' may cost far more than Q (without the reset clauses of a circuit it is the image of every
 // state): past kSoftNodes nodes in use Q' is left out, as any function above it may stand in
 // for it, and true is one: the cover of [¬Q, ¬Q] is a CNF of Q, and H = Q satisfies H ∧ Q' ≡ Q
@@ -56,7 +70,7 @@ std::vector<CLAUSE> BddEngine::solution_cubes() {
   std::vector<LITS> f, rest;
   for (LITS c : vx_.all_clauses) f.push_back(c);
   for (LITS c : vx_.other_clauses) rest.push_back(c);
-  BddLimits limits{settings_.max_nodes, [this] { return must_stop(); }, (int64_t)vx_.all_clauses.size()};
+  BddLimits limits{settings_.max_nodes, nullptr, (int64_t)vx_.all_clauses.size()};
   try {
     BddKernel k(limits);
     bdd q = exists_cnf(k, f, is_free);

@@ -12,10 +12,12 @@
 // a run stopped before (time limit, stop request, node limit) ends with no solution clause,
 // one stopped by the solution-size limit with the first clauses of the cover, each proven.
 //
-// The kernel is the process's one BuDDy kernel (engine/bdd/kernel.h): a run holds it from
-// start to end, so concurrent runs wait for one another. Counters: removable points are the
-// cubes of the cover (one per solution clause); no boundary point is enumerated, so
-// unremovable points stay 0, and so do the SAT calls.
+// The kernel (engine/bdd/kernel.h) works in a child process of the run (engine/bdd/child.h),
+// which the run kills when the time limit, its CPU slice or a stop request comes: a single BuDDy
+// operation may run for a minute without a point where it could stop. Its CPU time counts
+// against the limit (Vorbix::add_child_cpu), and concurrent runs have children of their own.
+// Counters: removable points are the cubes of the cover (one per solution clause); no boundary
+// point is enumerated, so unremovable points stay 0, and so do the SAT calls.
 #pragma once
 
 #include <cstdint>

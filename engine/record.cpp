@@ -47,10 +47,10 @@ bool Vorbix::check_time() {
     // The user time against the limit; user and system time, which both advance, for the margin.
     double usr, sys;
     get_runtime(usr, sys);
-    used = usr;
-    headroom = (double)time_limit_ - usr - sys;
+    used = usr + child_cpu_;
+    headroom = (double)time_limit_ - used - sys;
   } else {
-    used = thread_cpu_seconds() - clock_start_;
+    used = thread_cpu_seconds() - clock_start_ + child_cpu_;
     headroom = (double)time_limit_ - used;
   }
   if (!((double)time_limit_ > used)) {
@@ -104,8 +104,14 @@ bool Vorbix::append_solution_clause(LITS cls) {
 }
 
 double Vorbix::cpu_used() const {
-  if (clock_ == CpuClock::Thread) return thread_cpu_seconds() - clock_start_;
+  if (clock_ == CpuClock::Thread) return thread_cpu_seconds() - clock_start_ + child_cpu_;
   double usr, sys;
   get_runtime(usr, sys);
-  return usr;
+  return usr + child_cpu_;
+}
+
+// The time check's reading ahead assumed that only this process's clock advances.
+void Vorbix::add_child_cpu(double secs) {
+  child_cpu_ += secs;
+  time_check_.armed = false;
 }

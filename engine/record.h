@@ -98,9 +98,12 @@ class Vorbix {
   // Adds a clause to the solution only (for an engine without solvers); false, with stopped
   // set, when the solution has reached its size limit.
   bool append_solution_clause(LITS cls);
-  // The time limit in seconds (-1: none) and the CPU seconds that count against it so far.
+  // The time limit in seconds (-1: none) and the CPU seconds that count against it so far:
+  // the record's clock, plus what its child processes used (add_child_cpu, once each has ended).
   float time_limit() const { return time_limit_; }
   double cpu_used() const;
+  void add_child_cpu(double secs);
+  double child_cpu() const { return child_cpu_; }
 
  private:
   CLAUSE free_vars_;                   // numbers of root.txt, until init
@@ -109,6 +112,7 @@ class Vorbix {
   float time_limit_ = -1;
   CpuClock clock_ = CpuClock::Process;
   double clock_start_ = 0;             // the thread's CPU time at init (CpuClock::Thread)
+  double child_cpu_ = 0;               // CPU seconds (user and system) of the ended child processes
   struct {                             // check_time needs no reading before until
     bool armed = false;
     std::chrono::steady_clock::time_point until;

@@ -10,8 +10,9 @@
 const char* vorbix_version();
 const char* minisat_version();
 
-double process_cpu_seconds();  // user and system CPU time of the process so far
-double peak_memory_mb();       // the process's peak resident memory, in MiB
+// Of the process and its ended child processes (the BDD engines run their kernel in one):
+double process_cpu_seconds();  // user and system CPU time so far
+double peak_memory_mb();       // the peak resident memory of the process or its largest child, in MiB
 
 // Writes stats to path as a whole, replacing it (see io/atomic_file.h); a fault throws.
 void write_stats(const std::string& path, const nlohmann::ordered_json& stats);

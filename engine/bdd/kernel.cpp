@@ -1,6 +1,8 @@
 // The process's BDD kernel: its lock, its start and end, its hooks and its variable slots.
 #include "engine/bdd/kernel.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -14,6 +16,7 @@ namespace {
 
 std::timed_mutex kernel_lock;       // held by the one BddKernel that exists
 BddKernel* active = nullptr;        // that kernel, for BuDDy's hooks
+bool forked_child = false;          // this process is a child of fork_with_clean_kernel
 bddsizehandler node_count = nullptr; // BuDDy's own reorder probe, which counts the nodes in use
 
 // The first node table and caches grow with the problem (clauses × 64 nodes, × 16 cache
@@ -26,18 +29,33 @@ const int kCacheRatio = 8;          // the caches grow with the node table, one 
 const int kMaxIncrease = 1 << 22;   // nodes added to the table at most per resize
 const int kInitialSlots = 64;
 
+void take_kernel_lock(const std::function<bool()>& must_stop) {
+  while (!kernel_lock.try_lock_for(std::chrono::milliseconds(20)))
+    if (must_stop && must_stop()) throw BddAbort{BddAbort::Cause::Stop};
+}
+
 }  // namespace
 
+pid_t fork_with_clean_kernel(const std::function<bool()>& must_stop) {
+  take_kernel_lock(must_stop);
+  pid_t pid = fork();
+  if (pid == 0) {
+    forked_child = true;  // the lock's copy stays held: nobody here may take it
+    return 0;
+  }
+  kernel_lock.unlock();
+  return pid;
+}
+
 BddKernel::BddKernel(BddLimits limits) : limits_(std::move(limits)) {
-  while (!kernel_lock.try_lock_for(std::chrono::milliseconds(20)))
-    if (limits_.must_stop && limits_.must_stop()) throw BddAbort{BddAbort::Cause::Stop};
+  if (!forked_child) take_kernel_lock(limits_.must_stop);
   active = this;
   try {
     start();
   } catch (...) {
     if (bdd_isrunning()) bdd_done();
     active = nullptr;
-    kernel_lock.unlock();
+    if (!forked_child) kernel_lock.unlock();
     throw;
   }
 }
@@ -65,7 +83,7 @@ void BddKernel::start() {
 BddKernel::~BddKernel() {
   bdd_done();
   active = nullptr;
-  kernel_lock.unlock();
+  if (!forked_child) kernel_lock.unlock();
 }
 
 void BddKernel::poll() {

@@ -1,7 +1,8 @@
 // The process's BDD kernel (BuDDy), held by one user at a time. BuDDy keeps its node table,
-// caches and variable order in global state, so every use of it, a whole solve or a whole
-// check, holds one process-wide lock from the start of the kernel to its end; a second user
-// waits for it (and gives up when its own stop condition comes true meanwhile).
+// caches and variable order in global state, so every use of it in a process (a whole check, or
+// a solve's child process, see child.h) holds one process-wide lock from the start of the
+// kernel to its end; a second user waits for it (and gives up when its own stop condition comes
+// true meanwhile). A child of fork_with_clean_kernel has the kernel to itself and takes no lock.
 //
 //   BddKernel k({.max_nodes = 1 << 24, .must_stop = [&] { return stop.requested(); }});
 //   int x = k.slot_for(7);                 // a BDD variable for CNF variable 7
@@ -20,6 +21,7 @@
 #pragma once
 
 #include <bdd.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
@@ -79,6 +81,12 @@ class BddKernel {
   int64_t probes_ = 0;            // reorder probes so far, to poll at every 16th
   bool reorder_cut_ = false;      // the probe is cutting the reordering short
 };
+
+// Forks the process while no thread holds the kernel, so that the child starts with BuDDy's
+// state clean; in the child (which has no other threads) kernels start and end without the
+// lock. Waits like the constructor, throwing BddAbort{Stop} when must_stop() comes true
+// meanwhile; returns what fork() returned (-1: it failed, with errno set).
+pid_t fork_with_clean_kernel(const std::function<bool()>& must_stop);
 
 // The clause over slots of the kernel, each CNF literal's variable given a slot.
 bdd clause_bdd(BddKernel& k, LITS lits);

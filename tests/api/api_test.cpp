@@ -311,4 +311,34 @@ TEST(BddEngine, LimitsAndFallback) {
   EXPECT_EQ(fallback.solution, solve_bdd(f, "points").solution);
 }
 
+// The kernel works in a child process: the time limit and a stop request reach it in the middle
+// of its work, and the solve's CPU time counts the child's.
+TEST(BddEngine, StopsReachTheKernelsProcess) {
+  Clauses f = random_cnf(300, 1200, 3);  // far beyond what the BDDs do in a second
+  std::vector<int> free_vars, targets;
+  for (int v = 1; v <= 30; v++) free_vars.push_back(v);
+  for (int i = 0; i < 20; i++) targets.push_back(i);
+  for (bool by_request : {false, true}) {
+    vorbix::Solver s;
+    s.load(f, free_vars, targets);
+    s.set_engine("bdd");
+    if (!by_request) s.set_time_limit(0.3);
+    std::thread stopper;
+    if (by_request)
+      stopper = std::thread([&s] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        s.request_stop(SIGINT);
+      });
+    EXPECT_FALSE(s.solve());
+    if (stopper.joinable()) stopper.join();
+    vorbix::Stats st = s.stats();
+    EXPECT_EQ(st.stopped_by, by_request ? "SIGINT" : "time limit");
+    EXPECT_TRUE(s.solution().empty());
+    if (!by_request) {
+      EXPECT_GE(st.cpu_time, 0.3);
+    }
+    EXPECT_LT(st.cpu_time, 30) << by_request;
+  }
+}
+
 }  // namespace
