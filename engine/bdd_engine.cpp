@@ -1,6 +1,8 @@
 // The BDD engine (see bdd_engine.h for what it proves and why it is sound).
 #include "engine/bdd_engine.h"
 
+#include <algorithm>
+
 #include "engine/bdd/child.h"
 #include "engine/bdd/exists.h"
 #include "engine/bdd/isop.h"
@@ -10,6 +12,9 @@
 namespace {
 
 const int64_t kSoftNodes = 1 << 22;
+// The better answer (with Q') may take this share of the time left when the first came, at
+// least kBetterMin seconds, or kBetterDefault seconds when the attempt has no time limit.
+const double kBetterShare = 1.0 / 3, kBetterMin = 1, kBetterDefault = 10;
 
 // The state of one attempt: the record, its settings, and why it stopped.
 class BddEngine {
@@ -20,30 +25,27 @@ class BddEngine {
   BddOutcome run();
 
  private:
-  // Whether to stop the child, which has used child_cpu seconds so far.
-  bool must_stop(double child_cpu) {
-    if (vx_.stop.requested()) return true;
-    double used = vx_.cpu_used() + child_cpu;
-    if (vx_.time_limit() >= 0 && !(vx_.time_limit() > used)) return true;
-    return slice_end_ > 0 && used > slice_end_;
-  }
-  std::vector<CLAUSE> solution_cubes();
+  bool must_stop(double child_cpu, bool answered);
+  void solution_cubes(const Offer& offer);
   BddOutcome stopped(BddAbort a);
   void accept(const std::vector<CLAUSE>& cubes);
 
   Vorbix& vx_;
   BddSettings settings_;
   double slice_end_ = -1;
+  double better_end_ = -1;  // once the first answer came: when the search for a better one ends
 };
 
 BddOutcome BddEngine::run() {
   vx_.targets_total = (int)vx_.target_positions.size();
   if (vx_.targets_total == 0) return BddOutcome::Finished;
+  if (vx_.stop.requested()) return stopped(BddAbort{BddAbort::Cause::Stop});  // no child for nothing
   // The kernel works in a child process, which can be stopped in the middle of any operation.
   double child_cpu = 0;
   try {
-    std::vector<CLAUSE> cubes = cubes_in_child([this] { return solution_cubes(); },
-                                               [&](double cpu) { return must_stop(cpu); }, child_cpu);
+    std::vector<CLAUSE> cubes = cubes_in_child([this](const Offer& offer) { solution_cubes(offer); },
+                                               [&](double cpu, bool answered) { return must_stop(cpu, answered); },
+                                               child_cpu);
     vx_.add_child_cpu(child_cpu);
     accept(cubes);
   } catch (const BddAbort& a) {
@@ -58,34 +60,39 @@ BddOutcome BddEngine::run() {
   return BddOutcome::Finished;
 }
 
-// The cubes of the cover of [Q' ∧ ¬Q, ¬Q], each a set of free-variable values that F refutes;
-// in the child, which the parent stops, so the kernel polls nothing itself.
-// Q' may cost far more than Q (without the reset clauses of a circuit it is the image of every
-// state): past kSoftNodes nodes in use Q' is left out, as any function above it may stand in
-// for it, and true is one: the cover of [¬Q, ¬Q] is a CNF of Q, and H = Q satisfies H ∧ Q' ≡ Q
-// too. (A node count, unlike CPU time, gives the same answer however busy the process is.)
-std::vector<CLAUSE> BddEngine::solution_cubes() {
+// Whether to stop the child, which has used child_cpu seconds so far: at a stop request, the
+// time limit or the end of the slice; once an answer came, also when the time for a better one
+// is over (the answer in hand is then the attempt's).
+bool BddEngine::must_stop(double child_cpu, bool answered) {
+  if (vx_.stop.requested()) return true;
+  double used = vx_.cpu_used() + child_cpu;
+  double end = vx_.time_limit() >= 0 ? vx_.time_limit() : -1;
+  if (slice_end_ > 0 && (end < 0 || slice_end_ < end)) end = slice_end_;
+  if (end >= 0 && !(end > used)) return true;
+  if (!answered) return false;
+  if (better_end_ < 0) better_end_ = used + (end < 0 ? kBetterDefault : std::max(kBetterMin, (end - used) * kBetterShare));
+  return used > better_end_;
+}
+
+// In the child, which the parent stops, so the kernel polls nothing itself. The first answer is
+// the cover of [¬Q, ¬Q], a CNF of Q, which needs Q alone; the second the cover of [Q' ∧ ¬Q, ¬Q],
+// which has Q' as a don't-care and is often much smaller, but Q' may cost far more than Q
+// (without the reset clauses of a circuit it is the image of every state). Past kSoftNodes
+// nodes in use Q' is given up.
+void BddEngine::solution_cubes(const Offer& offer) {
   std::vector<char> is_free(vx_.num_vars + 1, 0);
   for (int v : vx_.free_list) is_free[v] = 1;
   std::vector<LITS> f, rest;
   for (LITS c : vx_.all_clauses) f.push_back(c);
   for (LITS c : vx_.other_clauses) rest.push_back(c);
-  BddLimits limits{settings_.max_nodes, nullptr, (int64_t)vx_.all_clauses.size()};
-  try {
-    BddKernel k(limits);
-    bdd q = exists_cnf(k, f, is_free);
-    if (q == bddtrue) return {};
-    k.set_soft_limit(kSoftNodes, nullptr);
-    bdd q_rest = exists_cnf(k, rest, is_free);
-    k.set_soft_limit(0, nullptr);
-    k.poll();
-    return isop_cubes(k, q_rest & !q, !q);
-  } catch (const BddAbort& a) {
-    if (a.cause != BddAbort::Cause::Soft) throw;
-  }
-  BddKernel k(limits);
+  BddKernel k({settings_.max_nodes, nullptr, (int64_t)vx_.all_clauses.size()});
   bdd q = exists_cnf(k, f, is_free);
-  return isop_cubes(k, !q, !q);
+  if (q == bddtrue) return offer({});
+  offer(isop_cubes(k, !q, !q));
+  k.set_soft_limit(kSoftNodes, nullptr);
+  bdd q_rest = exists_cnf(k, rest, is_free);
+  k.set_soft_limit(0, nullptr);
+  offer(isop_cubes(k, q_rest & !q, !q));
 }
 
 // Why the kernel stopped, told apart by the conditions that stop it.

@@ -341,4 +341,50 @@ TEST(BddEngine, StopsReachTheKernelsProcess) {
   }
 }
 
+// A problem whose Q is cheap and whose Q' is far beyond a second: the units that fix every
+// quantified variable are the targets (Q is then F under those values), and without them Q' is
+// the quantification of a random 3-CNF of 300 variables. The first answer, a CNF of Q, is the
+// solution once the time for the second is over, and the run is finished.
+TEST(BddEngine, TheFirstAnswerStandsWhenTheSecondCostsTooMuch) {
+  const int vars = 300, free_count = 10;
+  std::vector<bool> plant(vars + 1);
+  uint64_t seed = 7;
+  auto next = [&seed](int m) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return (int)((seed >> 33) % m);
+  };
+  for (int v = 1; v <= vars; v++) plant[v] = next(2);
+  auto holds = [](const std::vector<int>& c, const std::vector<bool>& value) {
+    for (int l : c)
+      if (value[std::abs(l)] == (l > 0)) return true;
+    return false;
+  };
+  Clauses f;
+  std::vector<int> free_vars, targets;
+  for (int v = free_count + 1; v <= vars; v++) {
+    targets.push_back((int)f.size());
+    f.push_back({plant[v] ? v : -v});
+  }
+  for (int v = 1; v <= free_count; v++) free_vars.push_back(v);
+  for (const std::vector<int>& c : random_cnf(vars, 1200, 11)) {
+    if (holds(c, plant)) f.push_back(c);  // F keeps the plant as a model
+  }
+  vorbix::Solver s;
+  s.load(f, free_vars, targets);
+  s.set_engine("bdd");
+  s.set_time_limit(3);
+  ASSERT_TRUE(s.solve());
+  EXPECT_EQ(s.stats().stopped_by, "");
+  Clauses h = s.solution();
+  ASSERT_FALSE(h.empty());
+  // The solution is Q: for every assignment of the free variables, with the others planted.
+  for (int y = 0; y < 1 << free_count; y++) {
+    std::vector<bool> value = plant;
+    for (int v = 1; v <= free_count; v++) value[v] = (y >> (v - 1)) & 1;
+    bool in_q = std::all_of(f.begin(), f.end(), [&](const std::vector<int>& c) { return holds(c, value); });
+    bool in_h = std::all_of(h.begin(), h.end(), [&](const std::vector<int>& c) { return holds(c, value); });
+    EXPECT_EQ(in_h, in_q) << y;
+  }
+}
+
 }  // namespace

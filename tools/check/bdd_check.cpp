@@ -44,15 +44,16 @@ Failure check_equivalence_bdd(const CheckInput& in, int64_t max_nodes) {
     BddKernel k({max_nodes, nullptr, (int64_t)in.formula.size()});
     std::vector<char> is_free(in.num_vars + 1, 0);
     for (int v : in.free_vars) is_free[v] = 1;
-    for (int v : in.free_vars) k.slot_for(v);
     std::vector<LITS> f, h;
     for (size_t i = 0; i < in.formula.size(); i++) {
       f.push_back(in.formula[i]);
       if (!in.is_target[i]) h.push_back(in.formula[i]);
     }
     bdd q = exists_cnf(k, f, is_free);
-    bdd wrong = exists_cnf(k, h, is_free) & !q;
+    // S ∧ ¬Q first: when S alone is Q (a CNF of Q), Q' is never needed.
+    bdd wrong = !q;
     for (LITS c : in.solution) wrong &= clause_bdd(k, c);
+    if (wrong != bddfalse) wrong &= exists_cnf(k, h, is_free);
     if (wrong == bddfalse) return std::nullopt;
     std::vector<int> y = some_assignment(k, in, wrong);
     std::vector<int> core = y;

@@ -5,9 +5,10 @@
 //     return check_equivalence_bdd(in, max_nodes);   // properties 1 and 2 as always, 3 by BDDs
 //   });
 //
-// Q = ∃X[F] and Q' = ∃X[H] are computed as BDDs over the free variables, S as the conjunction
-// of its clauses; property 3 holds when S ∧ Q' ∧ ¬Q is empty (Q ≤ S ∧ Q' follows from property
-// 2, checked before it). Otherwise the failure names one assignment of the free variables in
+// Q = ∃X[F] is computed as a BDD over the free variables, S as the conjunction of its clauses;
+// property 3 holds when S ∧ Q' ∧ ¬Q is empty, for Q' = ∃X[H] (Q ≤ S ∧ Q' follows from property
+// 2, checked before it). Q' may cost far more than Q, so it is computed only when S ∧ ¬Q is not
+// empty already (a solution that is a CNF of Q never needs it). Otherwise the failure names one assignment of the free variables in
 // S ∧ Q' ∧ ¬Q (the free variables it leaves open false) and, as the SAT method does, a part of
 // it that Q refutes (literals dropped in order while Q stays refuted), or "at all" when Q is
 // false. A problem too large for max_nodes nodes throws a Fault (status 2).
