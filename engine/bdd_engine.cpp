@@ -85,14 +85,15 @@ void BddEngine::solution_cubes(const Offer& offer) {
   std::vector<LITS> f, rest;
   for (LITS c : vx_.all_clauses) f.push_back(c);
   for (LITS c : vx_.other_clauses) rest.push_back(c);
-  BddKernel k({settings_.max_nodes, nullptr, (int64_t)vx_.all_clauses.size()});
-  bdd q = exists_cnf(k, f, is_free);
-  if (q == bddtrue) return offer({});
-  offer(isop_cubes(k, !q, !q));
-  k.set_soft_limit(kSoftNodes, nullptr);
-  bdd q_rest = exists_cnf(k, rest, is_free);
-  k.set_soft_limit(0, nullptr);
-  offer(isop_cubes(k, q_rest & !q, !q));
+  with_kernel({settings_.max_nodes, nullptr, (int64_t)vx_.all_clauses.size()}, [&](BddKernel& k) {
+    bdd q = exists_cnf(k, f, is_free);
+    if (q == bddtrue) return offer({});
+    offer(isop_cubes(k, !q, !q));
+    k.set_soft_limit(kSoftNodes, nullptr);
+    bdd q_rest = exists_cnf(k, rest, is_free);
+    k.set_soft_limit(0, nullptr);
+    offer(isop_cubes(k, q_rest & !q, !q));
+  });
 }
 
 // Why the kernel stopped, told apart by the conditions that stop it.

@@ -1,5 +1,5 @@
-// The BDD kernel and the quantification of a CNF: slots added after a reordering, and gates
-// substituted whatever the clause order.
+// The BDD kernel and the quantification of a CNF: work that needs more slots than a kernel has,
+// and gates substituted whatever the clause order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,22 +33,36 @@ bdd random_cnf(BddKernel& k, int lo, int hi, int clauses, unsigned seed) {
   return f;
 }
 
-// Slots added after reorderings, again and again: every BDD keeps its function and the node
-// table stays canonical (the same function built again is the same node).
-TEST(BddKernel, SlotsAddedAfterReorderingsKeepTheFunctions) {
-  BddKernel k(BddLimits{});
-  bdd f = paired_or(k);
-  std::vector<bdd> built;
-  for (int round = 0; round < 4; round++) {
-    int lo = 65 + 60 * round, hi = lo + 59;  // past the slots there are: the kernel adds some
-    built.push_back(random_cnf(k, lo - 30, hi, 40, 7 + round));
-    bdd_reorder(BDD_REORDER_SIFT);
-    for (int r = 0; r <= round; r++) EXPECT_EQ(random_cnf(k, 65 + 60 * r - 30, 65 + 60 * r + 59, 40, 7 + r), built[r]);
-  }
-  EXPECT_EQ(paired_or(k), f);
+// Work that needs more slots than the kernel has starts again on a kernel with twice as many,
+// and reorderings keep the functions: the same function built again is the same node.
+TEST(BddKernel, WorkThatRunsOutOfSlotsStartsAgainWithMore) {
+  std::vector<int> slots_tried;
+  double count = 0;
+  with_kernel(BddLimits{}, [&](BddKernel& k) {
+    slots_tried.push_back(bdd_varnum());
+    bdd f = paired_or(k);
+    std::vector<bdd> built;
+    for (int round = 0; round < 3; round++) {
+      int lo = 65 + 60 * round, hi = lo + 59;  // past the 64 slots of the first kernel, and the 128 of the second
+      built.push_back(random_cnf(k, lo - 30, hi, 40, 7 + round));
+      bdd_reorder(BDD_REORDER_SIFT);
+      for (int r = 0; r <= round; r++) EXPECT_EQ(random_cnf(k, 65 + 60 * r - 30, 65 + 60 * r + 59, 40, 7 + r), built[r]);
+    }
+    EXPECT_EQ(paired_or(k), f);
+    count = bdd_satcountln(f) - (bdd_varnum() - 64);
+  });
+  EXPECT_EQ(slots_tried, (std::vector<int>{64, 128, 256}));
   // Assignments of the 64 paired variables with some pair all true: 4^32 - 3^32.
-  double expected = std::pow(4.0, 32) - std::pow(3.0, 32);
-  EXPECT_NEAR(bdd_satcountln(f) - (bdd_varnum() - 64), std::log2(expected), 1e-9);
+  EXPECT_NEAR(count, std::log2(std::pow(4.0, 32) - std::pow(3.0, 32)), 1e-9);
+  // A kernel refuses a variable past its slots.
+  BddKernel k(BddLimits{});
+  for (int v = 1; v <= 64; v++) k.slot_for(v);
+  try {
+    k.slot_for(65);
+    ADD_FAILURE() << "no BddAbort";
+  } catch (const BddAbort& a) {
+    EXPECT_EQ(a.cause, BddAbort::Cause::Slots);
+  }
 }
 
 // The Tseitin clauses of a chain of AND gates g_i = g_{i-1} ∧ x_i over inputs x_1..x_n, with the
@@ -74,12 +88,13 @@ TEST(ExistsCnf, GatesReadBeforeTheirDefinitionAreSubstituted) {
     std::vector<LITS> lits(cs.begin(), cs.end());
     std::vector<char> is_free(2 * n + 1, 0);
     is_free[2 * n] = 1;  // g_n
-    BddKernel k(BddLimits{});
-    bdd q = exists_cnf(k, lits, is_free);
-    // ∃x[g_n ↔ x_1 ∧ ... ∧ x_n] holds for both values of g_n.
-    EXPECT_EQ(q, bddtrue);
-    // Every gate was substituted: the inputs alone took slots, not one per gate as well.
-    EXPECT_LE(bdd_varnum(), 256);
+    with_kernel(BddLimits{}, [&](BddKernel& k) {
+      bdd q = exists_cnf(k, lits, is_free);
+      // ∃x[g_n ↔ x_1 ∧ ... ∧ x_n] holds for both values of g_n.
+      EXPECT_EQ(q, bddtrue);
+      // Every gate was substituted: the inputs alone took slots, not one per gate as well.
+      EXPECT_LE(bdd_varnum(), 256);
+    });
   }
 }
 

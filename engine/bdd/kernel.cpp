@@ -27,7 +27,6 @@ const int64_t kMinNodes = 1 << 14, kMaxNodes = 1 << 18;
 const int64_t kMinCache = 1 << 12, kMaxCache = 1 << 16;
 const int kCacheRatio = 8;          // the caches grow with the node table, one entry per 8 nodes
 const int kMaxIncrease = 1 << 22;   // nodes added to the table at most per resize
-const int kInitialSlots = 64;
 
 void take_kernel_lock(const std::function<bool()>& must_stop) {
   while (!kernel_lock.try_lock_for(std::chrono::milliseconds(20)))
@@ -62,7 +61,8 @@ BddKernel::BddKernel(BddLimits limits) : limits_(std::move(limits)) {
 
 void BddKernel::start() {
   int64_t cap = std::clamp<int64_t>(limits_.max_nodes, 1000, INT32_MAX);
-  int64_t nodes = std::clamp<int64_t>(limits_.clauses * 64, kMinNodes, kMaxNodes);
+  // Reordering splits the table's hash among the variables: a few entries for each at least.
+  int64_t nodes = std::max<int64_t>(std::clamp<int64_t>(limits_.clauses * 64, kMinNodes, kMaxNodes), 8 * (int64_t)limits_.slots);
   int64_t cache = std::clamp<int64_t>(limits_.clauses * 16, kMinCache, kMaxCache);
   bdd_init((int)std::min<int64_t>(nodes, cap / 2), (int)cache);
   bdd_error_hook(on_error);
@@ -73,11 +73,24 @@ void BddKernel::start() {
   bdd_setcacheratio(kCacheRatio);
   bdd_setmaxincrease(kMaxIncrease);
   bdd_setmaxnodenum((int)std::max<int64_t>(cap, bdd_getallocnum()));
-  bdd_setvarnum(kInitialSlots);
+  bdd_setvarnum(limits_.slots);
   bdd_varblockall();
   bdd_autoreorder(BDD_REORDER_SIFT);
-  for (int s = kInitialSlots; s-- > 0;) free_slots_.push_back(s);
-  var_of_slot_.assign(kInitialSlots, 0);
+  for (int s = limits_.slots; s-- > 0;) free_slots_.push_back(s);
+  var_of_slot_.assign(limits_.slots, 0);
+}
+
+void with_kernel(BddLimits limits, const std::function<void(BddKernel&)>& work) {
+  for (;; limits.slots *= 2) {
+    try {
+      BddKernel k(limits);
+      work(k);
+      return;
+    } catch (const BddAbort& a) {
+      if (a.cause != BddAbort::Cause::Slots) throw;
+      if (limits.slots >= kMaxSlots) throw BddAbort{BddAbort::Cause::Nodes};
+    }
+  }
 }
 
 BddKernel::~BddKernel() {
@@ -105,14 +118,7 @@ int BddKernel::slot_for(int cnf_var) {
   if ((size_t)cnf_var >= slot_of_var_.size()) slot_of_var_.resize(cnf_var + 1, -1);
   int& slot = slot_of_var_[cnf_var];
   if (slot >= 0) return slot;
-  if (free_slots_.empty()) {
-    // Twice as many slots, each a block of its own for the reordering.
-    int n = bdd_varnum();
-    bdd_extvarnum(n);
-    for (int s = n; s < 2 * n; s++) bdd_intaddvarblock(s, s, 1);
-    var_of_slot_.resize(2 * n, 0);
-    for (int s = 2 * n; s-- > n;) free_slots_.push_back(s);
-  }
+  if (free_slots_.empty()) throw BddAbort{BddAbort::Cause::Slots};
   slot = free_slots_.back();
   free_slots_.pop_back();
   var_of_slot_[slot] = cnf_var;

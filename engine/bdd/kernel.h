@@ -17,7 +17,12 @@
 //
 // Variables are slots: a CNF variable gets a BDD variable when first asked for and gives it
 // back with release() once no live BDD mentions it (it was quantified away), so that the
-// kernel holds no more variables than are live at once and reordering stays cheap.
+// kernel holds no more variables than are live at once and reordering stays cheap. The slots
+// are fixed when the kernel starts: BuDDy's extension of the variable set (bdd_extvarnum), once
+// the table holds nodes, leaves later reorderings with BDDs whose levels disagree with the
+// order (seen as wrong cofactors in a cover, and so possibly wrong functions anywhere). Work
+// that needs more slots throws BddAbort{Slots}, and with_kernel starts it again on a kernel
+// with twice as many.
 #pragma once
 
 #include <bdd.h>
@@ -31,7 +36,7 @@
 #include "core/clauses.h"
 
 struct BddAbort {
-  enum class Cause { Nodes, Stop, Soft };
+  enum class Cause { Nodes, Stop, Soft, Slots };
   Cause cause;
 };
 
@@ -39,6 +44,7 @@ struct BddLimits {
   int64_t max_nodes = 100000000;     // nodes of the table at most (about 32 bytes each, caches included)
   std::function<bool()> must_stop;   // polled while waiting, at collections, in reorderings and at poll()
   int64_t clauses = 0;               // the size of the problem, which sizes the first table and caches
+  int slots = 64;                    // BDD variables, fixed at the start
 };
 
 class BddKernel {
@@ -57,6 +63,7 @@ class BddKernel {
   void set_soft_limit(int64_t nodes, std::function<bool()> past);
 
   int slot_for(int cnf_var);            // the BDD variable of cnf_var, given one if it has none
+                                        // (BddAbort{Slots} when every slot is taken)
   int slot_of(int cnf_var) const;       // its BDD variable, or -1
   int var_of(int slot) const { return var_of_slot_[slot]; }  // the CNF variable a slot holds
   void release(int cnf_var);            // cnf_var has a slot and no live BDD mentions it
@@ -81,6 +88,12 @@ class BddKernel {
   int64_t probes_ = 0;            // reorder probes so far, to poll at every 16th
   bool reorder_cut_ = false;      // the probe is cutting the reordering short
 };
+
+// Runs work on a kernel with limits, and again on one with twice as many slots each time work
+// throws BddAbort{Slots}, up to kMaxSlots (past them BddAbort{Nodes}). work starts afresh each
+// time: the BDDs of an attempt die with its kernel.
+const int kMaxSlots = 1 << 15;
+void with_kernel(BddLimits limits, const std::function<void(BddKernel&)>& work);
 
 // Forks the process while no thread holds the kernel, so that the child starts with BuDDy's
 // state clean; in the child (which has no other threads) kernels start and end without the

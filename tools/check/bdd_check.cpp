@@ -37,41 +37,47 @@ bdd cube_bdd(BddKernel& k, const std::vector<int>& lits) {
   return c;
 }
 
+// Property 3 on one kernel (see bdd_check.h).
+Failure decide(BddKernel& k, const CheckInput& in) {
+  std::vector<char> is_free(in.num_vars + 1, 0);
+  for (int v : in.free_vars) is_free[v] = 1;
+  std::vector<LITS> f, h;
+  for (size_t i = 0; i < in.formula.size(); i++) {
+    f.push_back(in.formula[i]);
+    if (!in.is_target[i]) h.push_back(in.formula[i]);
+  }
+  bdd q = exists_cnf(k, f, is_free);
+  // S ∧ ¬Q first: when S alone is Q (a CNF of Q), Q' is never needed.
+  bdd wrong = !q;
+  for (LITS c : in.solution) wrong &= clause_bdd(k, c);
+  if (wrong != bddfalse) wrong &= exists_cnf(k, h, is_free);
+  if (wrong == bddfalse) return std::nullopt;
+  std::vector<int> y = some_assignment(k, in, wrong);
+  std::vector<int> core = y;
+  std::vector<int> less;
+  for (size_t i = 0; i < core.size();) {
+    less.clear();
+    for (size_t j = 0; j < core.size(); j++)
+      if (j != i) less.push_back(core[j]);
+    if ((cube_bdd(k, less) & q) == bddfalse)
+      core.swap(less);
+    else
+      i++;
+  }
+  return "property 3 failed: the free-variable assignment " + dimacs(y) +
+         " satisfies the solution and leaves the non-target clauses satisfiable but not the formula, which has no model " +
+         (core.empty() ? std::string("at all") : "with " + dimacs(core));
+}
+
 }  // namespace
 
 Failure check_equivalence_bdd(const CheckInput& in, int64_t max_nodes) {
+  Failure failure;
   try {
-    BddKernel k({max_nodes, nullptr, (int64_t)in.formula.size()});
-    std::vector<char> is_free(in.num_vars + 1, 0);
-    for (int v : in.free_vars) is_free[v] = 1;
-    std::vector<LITS> f, h;
-    for (size_t i = 0; i < in.formula.size(); i++) {
-      f.push_back(in.formula[i]);
-      if (!in.is_target[i]) h.push_back(in.formula[i]);
-    }
-    bdd q = exists_cnf(k, f, is_free);
-    // S ∧ ¬Q first: when S alone is Q (a CNF of Q), Q' is never needed.
-    bdd wrong = !q;
-    for (LITS c : in.solution) wrong &= clause_bdd(k, c);
-    if (wrong != bddfalse) wrong &= exists_cnf(k, h, is_free);
-    if (wrong == bddfalse) return std::nullopt;
-    std::vector<int> y = some_assignment(k, in, wrong);
-    std::vector<int> core = y;
-    std::vector<int> less;
-    for (size_t i = 0; i < core.size();) {
-      less.clear();
-      for (size_t j = 0; j < core.size(); j++)
-        if (j != i) less.push_back(core[j]);
-      if ((cube_bdd(k, less) & q) == bddfalse)
-        core.swap(less);
-      else
-        i++;
-    }
-    return "property 3 failed: the free-variable assignment " + dimacs(y) +
-           " satisfies the solution and leaves the non-target clauses satisfiable but not the formula, which has no model " +
-           (core.empty() ? std::string("at all") : "with " + dimacs(core));
+    with_kernel({max_nodes, nullptr, (int64_t)in.formula.size()}, [&](BddKernel& k) { failure = decide(k, in); });
   } catch (const BddAbort&) {
     throw Fault(2, "", strprintf("vorbix-check: the BDDs of property 3 need more than %lld nodes; try --method=sat\n",
                                  (long long)max_nodes));
   }
+  return failure;
 }
