@@ -88,6 +88,25 @@ def run(argv, cwd=None):
     return Run(child.returncode, texts[0], texts[1], wall, ru.ru_utime + ru.ru_stime, int(rss[-1]) if rss else 0)
 
 
+def check(check_bin, root, finished, limit):
+    """vorbix-check's verdict on root's solution and its CPU seconds: verified (property 3 by the
+    SAT method), verified/bdd (by the BDD method, tried when the SAT method ran out of its
+    limit), FAILED, or timeout (no method decided within limit CPU seconds each). A run that a
+    limit stopped is checked with --partial, which leaves out property 3."""
+    argv = [check_bin, os.path.basename(root)] + ([] if finished else ["--partial"])
+    cpu = 0.0
+    for method in ("sat", "bdd") if finished else ("sat",):
+        r = run(["prlimit", "--cpu=%d" % max(1, round(limit))] + argv + ["--method=" + method], cwd=os.path.dirname(root))
+        cpu += r.cpu
+        if r.status == 0 and r.out == "verified\n":
+            return ("verified" if method == "sat" else "verified/bdd"), cpu
+        if r.status < 0 or r.status > 128 or r.out == "":  # the CPU limit's signal, or the BDDs' node limit
+            continue
+        log("%s: vorbix-check --method=%s: %s%s" % (root, method, r.out, r.err))
+        return "FAILED", cpu
+    return "timeout", cpu
+
+
 def median(values):
     s = sorted(values)
     n = len(s)
