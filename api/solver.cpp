@@ -108,11 +108,12 @@ bool Solver::solve() {
   Vorbix& vx = impl_->vx;
   // The command line's figure is the process's user time, a library solve's its thread's time.
   bool process = impl_->clock == Vorbix::CpuClock::Process;
-  auto cpu_now = [process] {
+  // Both count the CPU time of the engine's child processes too (the BDD kernel's).
+  auto cpu_now = [process, &vx] {
     double usr, sys;
-    if (!process) return thread_cpu_seconds();
+    if (!process) return thread_cpu_seconds() + vx.child_cpu();
     get_runtime(usr, sys);
-    return usr;
+    return usr + vx.child_cpu();
   };
   double start = cpu_now();
   vx.set_time_limit(impl_->time_limit, impl_->clock);
@@ -121,13 +122,13 @@ bool Solver::solve() {
     impl_->engine_ran = true;
     impl_->finished = find_engine(impl_->engine)->run(*impl_);
   } catch (const Minisat::OutOfMemoryException&) {
-    impl_->cpu_time = cpu_now() - start + vx.child_cpu();
+    impl_->cpu_time = cpu_now() - start;
     throw std::bad_alloc();
   } catch (...) {
-    impl_->cpu_time = cpu_now() - start + vx.child_cpu();
+    impl_->cpu_time = cpu_now() - start;
     throw;
   }
-  impl_->cpu_time = cpu_now() - start + vx.child_cpu();
+  impl_->cpu_time = cpu_now() - start;
   return impl_->finished;
 }
 

@@ -2,6 +2,7 @@
 #include "engine/bdd_engine.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/bdd/child.h"
 #include "engine/bdd/exists.h"
@@ -42,19 +43,20 @@ BddOutcome BddEngine::run() {
   if (vx_.stop.requested()) return stopped(BddAbort{BddAbort::Cause::Stop});  // no child for nothing
   // The kernel works in a child process, which can be stopped in the middle of any operation.
   double child_cpu = 0;
+  std::vector<CLAUSE> cubes;
+  std::optional<BddAbort> abort;
   try {
-    std::vector<CLAUSE> cubes = cubes_in_child([this](const Offer& offer) { solution_cubes(offer); },
-                                               [&](double cpu, bool answered) { return must_stop(cpu, answered); },
-                                               child_cpu);
-    vx_.add_child_cpu(child_cpu);
-    accept(cubes);
+    cubes = cubes_in_child([this](const Offer& offer) { solution_cubes(offer); },
+                           [&](double cpu, bool answered) { return must_stop(cpu, answered); }, child_cpu);
   } catch (const BddAbort& a) {
-    vx_.add_child_cpu(child_cpu);
-    return stopped(a);
+    abort = a;
   } catch (...) {
     vx_.add_child_cpu(child_cpu);
     throw;
   }
+  vx_.add_child_cpu(child_cpu);  // before stopped() reads the time
+  if (abort) return stopped(*abort);
+  accept(cubes);
   if (vx_.stopped == Vorbix::Stopped::SolutionSize) return BddOutcome::Stopped;
   vx_.targets_done = vx_.targets_total;
   return BddOutcome::Finished;
