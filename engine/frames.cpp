@@ -1,6 +1,7 @@
 // The frames engine (see frames.h for what it proves and why it is sound).
 #include "engine/frames.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/fault.h"
@@ -9,26 +10,43 @@
 #include "engine/subspace_cubes.h"
 #include "engine/subspace_cut.h"
 #include "engine/subspace_steps.h"
+#include "io/problem.h"
 
 namespace {
 
-
 // At most this many cuts: a binary search over them takes up to 6 calls per point.
 const size_t kMaxCuts = 32;
+// One attempt on the part of the formula before a cut gets this share of the time left, or
+// kPartSecs without a time limit.
+const double kPartShare = 0.5;
+const double kPartSecs = 30;
+
+// What the proof of a target in the part of the formula before a cut showed.
+enum class PartOutcome { Redundant, NotRedundant, Unknown, Stopped };
 
 // The state of the engine for one run: the record, the cuts and scratch lists sized once.
 class FramesEngine {
  public:
-  explicit FramesEngine(Vorbix& vx)
-      : vx_(vx), cubes_(vx), free_part_(vx), side_of_(vx.num_vars + 1, -1), cut_of_(vx.num_vars + 1, -1), taken_(vx.num_vars + 1, 0) {}
+  // A run of its own: it finds its chain of cuts and proves each target in the parts of the
+  // formula before them first (see prove_before).
+  explicit FramesEngine(Vorbix& vx) : FramesEngine(vx, false, {}) {}
+  // A run on the part of another run's formula before one of its cuts: nearer holds that run's
+  // cuts nearer the targets, in the part's numbering, which are cuts of the part too.
+  FramesEngine(Vorbix& vx, std::vector<std::vector<int>> nearer) : FramesEngine(vx, true, std::move(nearer)) {}
 
   bool run();
 
  private:
-  void find_cuts();
+  FramesEngine(Vorbix& vx, bool nested, std::vector<std::vector<int>> chain)
+      : vx_(vx), nested_(nested), cubes_(vx), free_part_(vx), chain_(std::move(chain)), side_of_(vx.num_vars + 1, -1),
+        cut_of_(vx.num_vars + 1, -1), taken_(vx.num_vars + 1, 0) {}
+  void find_chain();
+  void place_cuts();
   bool close_side(const std::vector<int>& seeds, int index);
   bool on_side(int v, int cut) const { return side_of_[v] >= 0 && side_of_[v] <= cut; }
   bool prove(LITS targ);
+  PartOutcome prove_before(int cut);
+  Problem part_before(int cut, std::vector<std::vector<int>>& nearer) const;
   Answer nearest_cut(const Model& point, int& cut);
   Answer probe(const Model& point, int cut);
   void covering_cube(int cut, const Model& model, CLAUSE& cube);
@@ -36,9 +54,11 @@ class FramesEngine {
   void prefer(const Model& point);
 
   Vorbix& vx_;
+  bool nested_;                  // a run on a part of another run's formula
   RedundancyCubes cubes_;
   FreePartStep free_part_;       // the points engine's two cases on a point's free part
-  Cut whole_;                    // separating_cut's answer: Separated when no cut is needed
+  Cut::Kind whole_ = Cut::Kind::None;  // Separated when no cut is needed
+  std::vector<std::vector<int>> chain_;  // the candidates for cuts_
   std::vector<std::vector<int>> cuts_;  // nearest the targets first
   std::vector<int> side_of_;     // by variable: the first cut whose side holds it, -1 none
   std::vector<int> cut_of_;      // by variable: the cut that holds it, -1 none
@@ -49,34 +69,49 @@ class FramesEngine {
 };
 
 bool FramesEngine::run() {
-  timed(Phase::Setup, [&] { find_cuts(); });
+  timed(Phase::Setup, [&] {
+    if (nested_)
+      whole_ = chain_.empty() ? Cut::Kind::None : Cut::Kind::Found;
+    else
+      find_chain();
+    place_cuts();
+  });
   return vx_.prove_each_target([this](LITS targ) { return prove(targ); });
 }
 
-// The chain of cuts, each kept only when the search from the side of the cut before it (the
-// targets' variables for the first) through the clauses, stopping at the cut, meets no free
-// variable and no variable of an earlier cut's side lies in it.
-void FramesEngine::find_cuts() {
+// The candidates for the chain of cuts, nearest the targets first; when there are none,
+// whether the targets need a cut at all.
+void FramesEngine::find_chain() {
   size_t max_size = vx_.free_list.size();
-  whole_ = separating_cut(vx_.all_clauses, vx_.target_positions, vx_.quant_flags, vx_.num_vars, max_size);
-  if (whole_.kind != Cut::Kind::Found) return;
   std::vector<Cut> chain =
       cut_chain(vx_.all_clauses, vx_.target_positions, vx_.quant_flags, vx_.num_vars, max_size, kMaxCuts);
+  for (Cut& cut : chain) chain_.push_back(std::move(cut.vars));
+  // The chain's first cut is separating_cut's, which tells apart the cases without one.
+  whole_ = !chain_.empty() ? Cut::Kind::Found
+                           : separating_cut(vx_.all_clauses, vx_.target_positions, vx_.quant_flags, vx_.num_vars,
+                                            max_size).kind;
+}
+
+// The chain of cuts from the candidates, each kept only when the search from the side of the
+// cut before it (the targets' variables for the first) through the clauses, stopping at the
+// cut, meets no free variable and no variable of an earlier cut's side lies in it.
+void FramesEngine::place_cuts() {
+  if (whole_ != Cut::Kind::Found) return;
   std::vector<int> seeds;
   for (int k : vx_.target_positions)
     for (int l : vx_.all_clauses[k]) seeds.push_back(std::abs(l));
-  for (const Cut& cut : chain) {
+  for (const std::vector<int>& cut : chain_) {
     int index = (int)cuts_.size();
     bool fits = true;
-    for (int v : cut.vars) fits = fits && side_of_[v] < 0 && cut_of_[v] < 0;
+    for (int v : cut) fits = fits && side_of_[v] < 0 && cut_of_[v] < 0;
     if (!fits) continue;
-    for (int v : cut.vars) cut_of_[v] = index;
+    for (int v : cut) cut_of_[v] = index;
     if (!close_side(seeds, index)) {
-      for (int v : cut.vars) cut_of_[v] = -1;
+      for (int v : cut) cut_of_[v] = -1;
       continue;
     }
-    cuts_.push_back(cut.vars);
-    seeds = cut.vars;  // the next side grows from this cut, which it holds
+    cuts_.push_back(cut);
+    seeds = cut;  // the next side grows from this cut, which it holds
   }
 }
 
@@ -185,6 +220,77 @@ void FramesEngine::exclude(Minisat::Solver* lslvr, const CLAUSE& cube) {
   timed(Phase::SolverCalls, [&] { accept_new_clause(lslvr, clause_); });
 }
 
+// The part of the current formula (the remaining targets, the target being proven and the
+// other clauses) on the targets' side of cut: every clause with a variable on that side, in
+// file order, its variables numbered from 1 in their order (a solver decides every variable it
+// has, so the part's runs cost what its own size asks). Its free variables are the cut's, its
+// one target the target being proven; nearer gets the cuts before cut, numbered so.
+Problem FramesEngine::part_before(int cut, std::vector<std::vector<int>>& nearer) const {
+  // prove_each_target took the target off the back: the targets after it are taken out.
+  size_t index = vx_.target_clauses.size();
+  auto taken_out = vx_.target_positions.begin() + (long)index + 1;
+  std::vector<size_t> kept;
+  std::vector<int> number(vx_.num_vars + 1, 0);
+  for (size_t k = 0; k < vx_.all_clauses.size(); k++) {
+    if (std::binary_search(taken_out, vx_.target_positions.end(), (int)k)) continue;
+    LITS c = vx_.all_clauses[k];
+    if (std::none_of(c.begin(), c.end(), [&](int l) { return on_side(std::abs(l), cut); })) continue;
+    kept.push_back(k);
+    for (int l : c) number[std::abs(l)] = 1;
+  }
+  Problem part;
+  for (int v : cuts_[cut]) number[v] = 1;
+  for (int v = 1; v <= vx_.num_vars; v++)
+    if (number[v]) number[v] = ++part.num_vars;
+  for (int v : cuts_[cut]) part.free_vars.push_back(number[v]);
+  nearer.assign(cuts_.begin(), cuts_.begin() + cut);
+  for (std::vector<int>& vars : nearer)
+    for (int& v : vars) v = number[v];
+  CLAUSE renumbered;
+  for (size_t k : kept) {
+    if ((int)k == vx_.target_positions[index]) part.targets.push_back((int)part.clauses.size());
+    renumbered.clear();
+    for (int l : vx_.all_clauses[k]) renumbered.push_back(l < 0 ? -number[-l] : number[l]);
+    part.clauses.push_back(renumbered);
+  }
+  return part;
+}
+
+// Proves the target redundant in the part of the formula before cut, its variables free, by
+// a run of this engine nested in this one, which stops at its first solution clause. Redundant
+// there, the target is redundant in the whole formula: given a model q of the formula without
+// the target, the part has a model with the target and q's values on the cut, and joined with
+// q off the side it satisfies every clause (no clause outside the part has a variable on the
+// side). One frame's part often settles a target whose effect dies out within that frame,
+// where the whole formula over many frames has more boundary points than a run can cover.
+PartOutcome FramesEngine::prove_before(int cut) {
+  double limit = vx_.time_limit();
+  double secs = limit < 0 ? kPartSecs : (limit - vx_.cpu_used()) * kPartShare;
+  Vorbix part;
+  std::vector<std::vector<int>> nearer;
+  part.load(part_before(cut, nearer));
+  part.set_time_limit((float)secs, Vorbix::CpuClock::Thread);
+  part.set_max_clauses(1);
+  part.init();
+  part.progress.silence();
+  if (!vx_.stop.begin_nested(&part.stop)) {
+    vx_.stopped = Vorbix::Stopped::Request;
+    return PartOutcome::Stopped;
+  }
+  struct EndNested {
+    StopRequest& stop;
+    ~EndNested() { stop.end_nested(); }
+  } end_nested{vx_.stop};
+  bool proven = FramesEngine(part, std::move(nearer)).run();
+  vx_.solver_calls += part.solver_calls;
+  if (vx_.stop.requested()) {
+    vx_.stopped = Vorbix::Stopped::Request;
+    return PartOutcome::Stopped;
+  }
+  if (proven) return PartOutcome::Redundant;
+  return part.stopped == Vorbix::Stopped::SolutionSize ? PartOutcome::NotRedundant : PartOutcome::Unknown;
+}
+
 bool FramesEngine::prove(LITS targ) {
   Vorbix& vx = vx_;
   Vorbix::LocalSolver lslvr = vx.local_solver();
@@ -192,12 +298,20 @@ bool FramesEngine::prove(LITS targ) {
   add_negated_assumps(neg_targ, targ);
   CLAUSE cube, new_cls;
 
-  if (whole_.kind == Cut::Kind::Separated) {
+  if (whole_ == Cut::Kind::Separated) {
     // The target's part of the formula holds no free variable: if the formula has a model,
     // that part has one whatever the free variables are, and the target is redundant.
     Answer a = checked_solve(vx_, vx.glob_slvr, assumps);
     if (a == Answer::Stopped) return false;
     if (a == Answer::Sat) return true;
+  }
+  // The parts before the cuts, nearest first, until one settles the target or runs out of time.
+  for (int cut = 0; !nested_ && cut < (int)cuts_.size(); cut++) {
+    if (!vx_.check_time()) return false;
+    PartOutcome o = prove_before(cut);
+    if (o == PartOutcome::Stopped) return false;
+    if (o == PartOutcome::Redundant) return true;
+    if (o == PartOutcome::Unknown) break;
   }
   for (;;) {
     vx.progress.tick(vx.targets_done, vx.targets_total, vx.num_rem_pnts, vx.num_unrem_pnts, vx.num_new_clauses);

@@ -10,6 +10,8 @@ class Progress {
   Progress();
   // From now on a line of its own every cpu_secs (> 0) seconds of the process's CPU time.
   void log_every(double cpu_secs);
+  // From now on no line at all (a run nested in another, whose line is the other's).
+  void silence() { enabled_ = false; }
   // Shows the state when enough time has passed since the last line.
   void tick(int targets_done, int targets_total, int num_rem, int num_unrem, int sol_size) {
     if (!enabled_) return;

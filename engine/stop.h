@@ -23,6 +23,7 @@ class StopRequest {
     cause_.compare_exchange_strong(none, cause);
     interrupters_.fetch_add(1);
     if (Minisat::Solver* s = solving_.load()) s->interrupt();
+    if (StopRequest* nested = nested_.load()) nested->request(cause);
     interrupters_.fetch_sub(1);
   }
   bool requested() const { return cause_.load() != 0; }
@@ -40,13 +41,31 @@ class StopRequest {
   // solver may be deleted after this.
   void end_solve() {
     solving_.store(nullptr);
-    while (interrupters_.load() != 0) {
-    }
+    wait_for_interrupters();
+  }
+  // Passes every request on to nested (the request of a run nested in this one) until
+  // end_nested; false, with nothing registered, when a stop was requested already.
+  bool begin_nested(StopRequest* nested) {
+    nested_.store(nested);
+    if (!requested()) return true;
+    end_nested();
+    return false;
+  }
+  void end_nested() {
+    nested_.store(nullptr);
+    wait_for_interrupters();
   }
 
  private:
-  static_assert(std::atomic<int>::is_always_lock_free && std::atomic<Minisat::Solver*>::is_always_lock_free);
+  static_assert(std::atomic<int>::is_always_lock_free && std::atomic<Minisat::Solver*>::is_always_lock_free &&
+                std::atomic<StopRequest*>::is_always_lock_free);
   std::atomic<int> cause_{0};
   std::atomic<Minisat::Solver*> solving_{nullptr};
-  std::atomic<int> interrupters_{0};  // requests between reading solving_ and interrupting it
+  std::atomic<StopRequest*> nested_{nullptr};
+  std::atomic<int> interrupters_{0};  // requests between reading solving_ (or nested_) and interrupting it
+
+  void wait_for_interrupters() const {
+    while (interrupters_.load() != 0) {
+    }
+  }
 };

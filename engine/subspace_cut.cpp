@@ -26,32 +26,66 @@ class Network {
     order_.resize(from_.size());
     for (size_t a = 0; a < from_.size(); a++) order_[next[from_[a]]++] = (int)a;
   }
-  // One augmenting path from s to t by breadth-first search: its bottleneck (0: none).
-  // reached then marks the nodes the search reached.
+  // One phase of Dinic's algorithm: the shortest augmenting paths from s to t, as many as
+  // fit side by side, found by depth-first search in the breadth-first levels. Returns the
+  // flow they add (0: no path is left; INT_MAX: a path of unbounded arcs only). reached then
+  // marks the nodes the breadth-first search reached.
   int augment(int s, int t) {
-    reached.assign(nodes_, 0);
-    std::vector<int> via(nodes_, -1), queue{s};
-    reached[s] = 1;
-    for (size_t i = 0; i < queue.size() && !reached[t]; i++)
-      for (int j = first_[queue[i]]; j < first_[queue[i] + 1]; j++) {
-        int a = order_[j];
-        if (cap_[a] == 0 || reached[to_[a]]) continue;
-        reached[to_[a]] = 1;
-        via[to_[a]] = a;
-        queue.push_back(to_[a]);
+    if (!levels(s, t)) return 0;
+    next_.assign(first_.begin(), first_.end() - 1);
+    std::vector<int> path;  // the arcs from s to u
+    int u = s, added = 0;
+    for (;;) {
+      if (u == t) {
+        int bottleneck = INT_MAX;
+        for (int a : path) bottleneck = std::min(bottleneck, cap_[a]);
+        if (bottleneck == INT_MAX) return INT_MAX;
+        for (int a : path) cap_[a] -= bottleneck, cap_[a ^ 1] += bottleneck;
+        added += bottleneck;
+        path.clear();
+        u = s;
+        continue;
       }
-    if (!reached[t]) return 0;
-    int bottleneck = INT_MAX;
-    for (int u = t; u != s; u = from_[via[u]]) bottleneck = std::min(bottleneck, cap_[via[u]]);
-    if (bottleneck == INT_MAX) return INT_MAX;
-    for (int u = t; u != s; u = from_[via[u]]) cap_[via[u]] -= bottleneck, cap_[via[u] ^ 1] += bottleneck;
-    return bottleneck;
+      int& j = next_[u];
+      while (j < first_[u + 1] && !(cap_[order_[j]] > 0 && level_[to_[order_[j]]] == level_[u] + 1)) j++;
+      if (j < first_[u + 1]) {
+        path.push_back(order_[j]);
+        u = to_[order_[j]];
+        continue;
+      }
+      if (u == s) return added;
+      level_[u] = -1;  // a dead end for the rest of the phase
+      u = from_[path.back()];
+      path.pop_back();
+      next_[u]++;
+    }
   }
   std::vector<char> reached;
 
  private:
+  // The breadth-first levels from s over the arcs with capacity left; true when t has one.
+  bool levels(int s, int t) {
+    reached.assign(nodes_, 0);
+    level_.assign(nodes_, -1);
+    queue_.assign(1, s);
+    level_[s] = 0;
+    reached[s] = 1;
+    for (size_t i = 0; i < queue_.size(); i++) {
+      if (reached[t] && level_[queue_[i]] >= level_[t]) break;  // no shortest path goes on from here
+      for (int j = first_[queue_[i]]; j < first_[queue_[i] + 1]; j++) {
+        int a = order_[j], v = to_[a];
+        if (cap_[a] == 0 || reached[v]) continue;
+        reached[v] = 1;
+        level_[v] = level_[queue_[i]] + 1;
+        queue_.push_back(v);
+      }
+    }
+    return reached[t];
+  }
+
   int nodes_;
   std::vector<int> from_, to_, cap_, first_, order_;
+  std::vector<int> level_, queue_, next_;  // scratch of augment
 };
 
 // The network of the cut search. Variable v has the nodes 2(v-1) (in) and 2(v-1)+1 (out),

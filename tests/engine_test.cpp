@@ -281,4 +281,22 @@ TEST(CheckTime, ThreadClockCountsOnlyThisSolve) {
   EXPECT_FALSE(vx.check_time());
 }
 
+// A request reaches the request of a nested run while that run is registered, and only then;
+// a nested run is refused once a stop was requested.
+TEST(StopRequest, ReachesANestedRunWhileItIsRegistered) {
+  StopRequest outer, nested, refused;
+  ASSERT_TRUE(outer.begin_nested(&nested));
+  outer.request(2);
+  EXPECT_EQ(nested.cause(), 2);
+  outer.end_nested();
+
+  StopRequest first, second;
+  ASSERT_TRUE(first.begin_nested(&second));
+  first.end_nested();
+  first.request(15);
+  EXPECT_FALSE(second.requested());
+  EXPECT_FALSE(outer.begin_nested(&refused));
+  EXPECT_FALSE(refused.requested());
+}
+
 }  // namespace

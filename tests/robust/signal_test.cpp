@@ -294,23 +294,32 @@ TEST(Stops, NoOlderResultAfterAKill) {
   EXPECT_EQ(read_file(dir.file("r.res.cnf")), kOlderResult);
 }
 
-// The pigeonhole formula of 12 pigeons and 11 holes (variables 1 to 132) with the target (133)
-// over the free variable 133: the first solve, of the local solver under -133, is a refutation
-// of the pigeonhole formula, which takes MiniSat far longer than a minute.
-void write_pigeonhole_problem(const TempDir& dir) {
+// The clauses of the pigeonhole formula of 12 pigeons and 11 holes (variables 1 to 132) as CNF
+// lines, each opened by prefix; count says how many. Its refutation takes MiniSat far longer
+// than a minute.
+std::string pigeonhole_clauses(const std::string& prefix, int& count) {
   const int pigeons = 12, holes = 11;
   auto var = [](int p, int h) { return p * holes + h + 1; };
-  std::string clauses = "133 0\n";
-  int n = 1;
-  for (int p = 0; p < pigeons; p++, n++) {
+  std::string clauses;
+  count = 0;
+  for (int p = 0; p < pigeons; p++, count++) {
+    clauses += prefix;
     for (int h = 0; h < holes; h++) clauses += std::to_string(var(p, h)) + " ";
     clauses += "0\n";
   }
   for (int h = 0; h < holes; h++)
     for (int p = 0; p < pigeons; p++)
-      for (int q = p + 1; q < pigeons; q++, n++)
-        clauses += std::to_string(-var(p, h)) + " " + std::to_string(-var(q, h)) + " 0\n";
-  write_problem(dir, "r", "p cnf 133 " + std::to_string(n) + "\n" + clauses, "133", "0");
+      for (int q = p + 1; q < pigeons; q++, count++)
+        clauses += prefix + std::to_string(-var(p, h)) + " " + std::to_string(-var(q, h)) + " 0\n";
+  return clauses;
+}
+
+// The pigeonhole formula with the target (133) over the free variable 133: the first solve, of
+// the local solver under -133, is a refutation of the pigeonhole formula.
+void write_pigeonhole_problem(const TempDir& dir) {
+  int n;
+  std::string clauses = "133 0\n" + pigeonhole_clauses("", n);
+  write_problem(dir, "r", "p cnf 133 " + std::to_string(n + 1) + "\n" + clauses, "133", "0");
 }
 
 // A stop interrupts the solve in progress, through the solver's own interrupt: the run ends
@@ -354,6 +363,28 @@ TEST(Stops, InterruptsTheSolveInProgress) {
     EXPECT_EQ(stats["solver_calls"], 1);
     EXPECT_EQ(stats["targets_done"], 0);
   }
+}
+
+// The frames engine proves a target first in the part of the formula before a cut, by a run
+// nested in its own: a stop reaches the solve in progress there too. The target (a) switches
+// the pigeonhole formula on (each of its clauses has -a); the cut c, with (a | c), separates it
+// from the free variable f. The part's one boundary point (a = 0, c = 1) asks for a
+// refutation of the pigeonhole formula. Stopped by a soft CPU limit of one second.
+TEST(Stops, ReachTheSolveOfANestedRun) {
+  TempDir dir;
+  int n;
+  std::string clauses = pigeonhole_clauses("-133 ", n) + "133 0\n133 134 0\n134 135 0\n-134 -135 0\n";
+  write_problem(dir, "r", "p cnf 135 " + std::to_string(n + 4) + "\n" + clauses, "135", std::to_string(n));
+  Background run({"r", "--engine=frames", "--stats=r.json"}, dir, -1, [] {
+    rlimit cpu{1, 60};
+    setrlimit(RLIMIT_CPU, &cpu);
+  });
+  EXPECT_EQ(run.wait(), 1);
+  EXPECT_TRUE(ends_with(run.out(), "\nnot finished\n")) << run.out();
+  EXPECT_EQ(read_file(dir.file("r.res.cnf")), "p cnf 135 0\n");
+  nlohmann::json stats = nlohmann::json::parse(read_file(dir.file("r.json")));
+  EXPECT_EQ(stats["stopped_by"], "SIGXCPU");
+  EXPECT_EQ(stats["targets_done"], 0);
 }
 
 // The tool's own limit: the proof stops at one second, the solution so far is written as a
