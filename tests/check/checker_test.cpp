@@ -70,6 +70,11 @@ const Case kCases[] = {
     {"target_of_free_variables_only", "p cnf 3 3\n1 2 0\n3 1 0\n3 2 0\n", "1 2", "0", "p cnf 3 0\n", false, 1,
      "property 3 failed: the free-variable assignment -1 -2 0 satisfies the solution and leaves the "
      "non-target clauses satisfiable but not the formula, which has no model with -1 -2 0\n"},
+    // The target (x1) reaches the free y3 through the cut x2 only; without it y3 is left open.
+    {"cut_missing_clause", "p cnf 3 3\n1 0\n-1 2 0\n-2 3 0\n", "3", "0", "p cnf 3 0\n", false, 1,
+     "property 3 failed: the free-variable assignment -3 0 satisfies the solution and leaves the "
+     "non-target clauses satisfiable but not the formula, which has no model with -3 0\n"},
+    {"cut_right", "p cnf 3 3\n1 0\n-1 2 0\n-2 3 0\n", "3", "0", "p cnf 3 1\n3 0\n", false, 0, "verified\n"},
     // The other clauses imply the target, so nothing needs to be added.
     {"target_implied_by_rest", "p cnf 3 3\n3 1 0\n-3 2 0\n1 2 3 0\n", "1 2", "2", "p cnf 3 0\n", false, 0, "verified\n"},
 };
@@ -111,6 +116,31 @@ TEST(Checker, FindsTheOneCounterexampleAmongMany) {
     dir.write("p.res.cnf", "p cnf 4 2\n1 2 0\n1 3 0\n");
     EXPECT_EQ(run_check({"p", method}, dir.path()).out, "verified\n") << method;
   }
+}
+
+// Property 3 is decided in the part of the formula before a cut where it holds there: the
+// target (x1) with (x1 | x2) on its side of the cut x2, the free y3 behind it (-x2 | y3), and
+// beyond, unsatisfiable, the pigeonhole formula of 12 pigeons and 11 holes. The check of the
+// whole formula would first have to refute the pigeonhole formula, which takes minutes.
+TEST(Checker, DecidesPropertyThreeInAPartBeforeACut) {
+  const int pigeons = 12, holes = 11;
+  auto var = [](int p, int h) { return 3 + p * holes + h + 1; };
+  std::string clauses = "1 0\n1 2 0\n-2 3 0\n";
+  int n = 3;
+  for (int p = 0; p < pigeons; p++, n++) {
+    for (int h = 0; h < holes; h++) clauses += std::to_string(var(p, h)) + " ";
+    clauses += "0\n";
+  }
+  for (int h = 0; h < holes; h++)
+    for (int p = 0; p < pigeons; p++)
+      for (int q = p + 1; q < pigeons; q++, n++) clauses += std::to_string(-var(p, h)) + " " + std::to_string(-var(q, h)) + " 0\n";
+  TempDir dir;
+  write_problem(dir, "p", "p cnf " + std::to_string(var(pigeons - 1, holes - 1)) + " " + std::to_string(n) + "\n" + clauses,
+                "3", "0");
+  dir.write("p.res.cnf", "p cnf 3 0\n");
+  RunResult r = run_check({"p"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "verified\n");
 }
 
 // Numbers of root.clauses that select no clause are named on standard error, and the check

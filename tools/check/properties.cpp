@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/fault.h"
+#include "engine/subspace_cut.h"
 
 namespace {
 
@@ -93,6 +94,11 @@ Failure check_implied(const CheckInput& in, CaDiCaL::Solver& f_solver) {
   return std::nullopt;
 }
 
+namespace {
+
+// At most this many cuts are tried (see holds_in_a_part).
+const size_t kMaxCuts = 32;
+
 // Layers of the formula around the targets: each variable's distance from the targets'
 // variables, counting one step for two variables in one clause. Layer d (the variables at
 // distance d) separates the side of the variables nearer than d from the rest: a clause with a
@@ -124,13 +130,14 @@ class Layers {
       if (dist_[v] <= last_) layer_[dist_[v]].push_back(v);
   }
   int last() const { return last_; }  // below 1: no usable layer
+  const std::vector<size_t>& occurrences(int v) const { return occs_[v]; }  // the clauses that hold v
   const std::vector<int>& vars(int d) const { return layer_[d]; }
 
   // Of the model's literals on layer d, one for each clause with a variable nearer than d
   // that no literal nearer than d makes true (the model satisfies every clause of F). Every
   // model of H that contains the cube, joined with the model on the variables nearer than d,
   // is a model of F (the targets lie nearer than d), with the same free values.
-  std::vector<int> covering_cube(int d, CaDiCaL::Solver& f_solver) {
+  std::vector<int> covering_cube(int d, CaDiCaL::Solver& f_solver) const {
     std::vector<int> cube;
     std::vector<char> taken(in_.num_vars + 1, 0);
     for (int v : layer_[d])
@@ -159,7 +166,7 @@ class Layers {
   // every model of H a model of F with the same free values (the clauses with a variable in
   // the part have the others next to it, where the two agree); none when the part holds a
   // free variable.
-  std::optional<std::vector<int>> difference_cube(CaDiCaL::Solver& a, CaDiCaL::Solver& f_solver) {
+  std::optional<std::vector<int>> difference_cube(CaDiCaL::Solver& a, CaDiCaL::Solver& f_solver) const {
     std::vector<char> mark(in_.num_vars + 1, 0);  // 1 in the part, 2 next to it
     std::vector<int> part, cube;
     for (size_t i = 0; i < in_.formula.size(); i++)
@@ -225,13 +232,12 @@ int nearest_layer(const Layers& layers, CaDiCaL::Solver& a, CaDiCaL::Solver& f_s
 // satisfies F, and its negation excludes from a every assignment of the free variables that
 // contains the cube (and the cube of where x1 and x2 differ, when it has one, excludes more). Every exclusion leaves the counterexamples in a, and each excludes a's
 // model, so the loop ends with one, or with a unsatisfiable.
-Failure check_equivalence(const CheckInput& in, CaDiCaL::Solver& f_solver) {
+Failure check_everywhere(const CheckInput& in, const Layers& layers, CaDiCaL::Solver& f_solver) {
   CaDiCaL::Solver a;
   prepare(a, in.num_vars);
   for (size_t i = 0; i < in.formula.size(); i++)
     if (!in.is_target[i]) add_clause(a, in.formula[i]);
   for (LITS c : in.solution) add_clause(a, c);
-  Layers layers(in);
   std::vector<int> y;
   while (a.solve() == 10) {
     for (int v = 1; v <= in.num_vars; v++) f_solver.phase(a.val(v) > 0 ? v : -v);
@@ -263,6 +269,78 @@ Failure check_equivalence(const CheckInput& in, CaDiCaL::Solver& f_solver) {
     }
   }
   return std::nullopt;
+}
+
+// The variables reached from the targets' variables through the clauses without entering
+// the cut (a set of variables), by variable; empty when that meets a free variable. Every
+// clause with a variable on the side then has its variables on the side or in the cut.
+std::vector<char> side_of_cut(const CheckInput& in, const Layers& layers, const std::vector<int>& cut) {
+  std::vector<char> mark(in.num_vars + 1, 0);  // 1 on the side, 2 in the cut
+  for (int v : cut) mark[v] = 2;
+  std::vector<int> queue;
+  for (size_t i = 0; i < in.formula.size(); i++)
+    if (in.is_target[i])
+      for (int l : in.formula[i])
+        if (!mark[std::abs(l)]) mark[std::abs(l)] = 1, queue.push_back(std::abs(l));
+  for (size_t i = 0; i < queue.size(); i++) {
+    if (in.is_free[queue[i]]) return {};
+    for (size_t k : layers.occurrences(queue[i]))
+      for (int l : in.formula[k])
+        if (!mark[std::abs(l)]) mark[std::abs(l)] = 1, queue.push_back(std::abs(l));
+  }
+  for (char& m : mark) m = m == 1;
+  return mark;
+}
+
+// The part of the problem on a side: the clauses with a variable on it, with their targets,
+// and the cut's variables free; no solution clause (those have free variables only, none
+// on the side or in the cut).
+CheckInput part_on(const CheckInput& in, const std::vector<char>& side, const std::vector<int>& cut) {
+  CheckInput part;
+  part.num_vars = in.num_vars;
+  part.is_free.assign(in.num_vars + 1, 0);
+  for (int v : cut) part.is_free[v] = 1;
+  part.free_vars = cut;
+  for (size_t i = 0; i < in.formula.size(); i++) {
+    LITS c = in.formula[i];
+    if (std::none_of(c.begin(), c.end(), [&](int l) { return side[std::abs(l)] != 0; })) continue;
+    part.formula.push_back(c);
+    part.is_target.push_back(in.is_target[i]);
+    part.num_targets += in.is_target[i];
+  }
+  return part;
+}
+
+// Property 3 holds in F when it holds in the part of F on the targets' side of a cut, the
+// cut's variables free: a model of H and S, given the part's model with the targets and the
+// same values on the cut, joined with it on the side, is a model of F with the same free
+// values. The cuts come from vorbix's cut search, nearest the targets first; this check
+// relies on none of it, as it finds each side itself. Parts of more than half of F are left
+// to the check of F itself.
+bool holds_in_a_part(const CheckInput& in, const Layers& layers) {
+  std::vector<int> targets;
+  std::vector<char> quant_flags(in.num_vars);
+  for (size_t i = 0; i < in.formula.size(); i++)
+    if (in.is_target[i]) targets.push_back((int)i);
+  for (int v = 1; v <= in.num_vars; v++) quant_flags[v - 1] = !in.is_free[v];
+  for (const Cut& cut : cut_chain(in.formula, targets, quant_flags, in.num_vars, in.free_vars.size(), kMaxCuts)) {
+    std::vector<char> side = side_of_cut(in, layers, cut.vars);
+    if (side.empty()) continue;
+    CheckInput part = part_on(in, side, cut.vars);
+    if (2 * part.formula.size() > in.formula.size()) break;
+    CaDiCaL::Solver f;
+    load_formula(f, part);
+    if (!check_everywhere(part, Layers(part), f)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Failure check_equivalence(const CheckInput& in, CaDiCaL::Solver& f_solver) {
+  Layers layers(in);
+  if (holds_in_a_part(in, layers)) return std::nullopt;
+  return check_everywhere(in, layers, f_solver);
 }
 
 Failure check_solution(const CheckInput& in, bool partial, const EquivalenceCheck& equivalence) {
