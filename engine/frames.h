@@ -25,10 +25,13 @@
 // all this comes the subspace engine's blocked cube, and a point with no such cut takes its
 // other steps: a solution clause from a refutation of p's free part (the final conflict,
 // over free variables), or the points engine's blocking clause with the cubes the global
-// model shows. The local solver holds only the formula without C, S
-// and the excluding clauses: nothing learnt with C's help. Each solver call passes one place
-// (FramesEngine::solve), which checks the time limit and a stop request; a stopped run ends
-// "not finished", with every solution clause from a complete refutation.
+// model shows. Before any point, C is proven in the part of the formula before each cut,
+// nearest first, by a nested run on that part alone (its cut variables free): redundant there,
+// C is redundant in the whole formula (prove_before in frames.cpp). The local solver holds
+// only the formula without C, S and the excluding clauses: nothing learnt with C's help.
+// Each solver call passes one place (checked_solve), which checks the time limit and a stop
+// request, which also reaches a nested run; a stopped run ends "not finished", with every
+// solution clause from a complete refutation.
 #pragma once
 
 class Vorbix;

@@ -86,6 +86,22 @@ RunResult run_vorbix(const std::vector<std::string>& args, const std::string& cw
   return run_program(argv, cwd, before_exec);
 }
 
+std::string pigeonhole_clauses(int first_var, const std::string& prefix, int& count) {
+  const int pigeons = 12, holes = 11;
+  auto var = [&](int p, int h) { return std::to_string(first_var + p * holes + h); };
+  std::string clauses;
+  count = 0;
+  for (int p = 0; p < pigeons; p++, count++) {
+    clauses += prefix;
+    for (int h = 0; h < holes; h++) clauses += var(p, h) + " ";
+    clauses += "0\n";
+  }
+  for (int h = 0; h < holes; h++)
+    for (int p = 0; p < pigeons; p++)
+      for (int q = p + 1; q < pigeons; q++, count++) clauses += prefix + "-" + var(p, h) + " -" + var(q, h) + " 0\n";
+  return clauses;
+}
+
 void write_problem(const TempDir& dir, const std::string& root, const std::string& cnf,
                    const std::string& free_vars, const std::string& targets) {
   dir.write(root + ".cnf", cnf);

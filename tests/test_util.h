@@ -67,6 +67,11 @@ class Vorbix;
 void load_problem(Vorbix& vx, const std::string& cnf, const std::string& free_vars,
                   const std::string& targets = "");
 
+// The clauses of the pigeonhole formula of 12 pigeons and 11 holes over the variables from
+// first_var on (132 of them), as CNF lines, each opened by prefix; count says how many.
+// Unsatisfiable, and MiniSat and CaDiCaL take far longer than a minute to refute it.
+std::string pigeonhole_clauses(int first_var, const std::string& prefix, int& count);
+
 // Writes root.cnf, root.txt and root.clauses in dir.
 void write_problem(const TempDir& dir, const std::string& root, const std::string& cnf,
                    const std::string& free_vars, const std::string& targets);

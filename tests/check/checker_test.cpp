@@ -123,20 +123,10 @@ TEST(Checker, FindsTheOneCounterexampleAmongMany) {
 // beyond, unsatisfiable, the pigeonhole formula of 12 pigeons and 11 holes. The check of the
 // whole formula would first have to refute the pigeonhole formula, which takes minutes.
 TEST(Checker, DecidesPropertyThreeInAPartBeforeACut) {
-  const int pigeons = 12, holes = 11;
-  auto var = [](int p, int h) { return 3 + p * holes + h + 1; };
-  std::string clauses = "1 0\n1 2 0\n-2 3 0\n";
-  int n = 3;
-  for (int p = 0; p < pigeons; p++, n++) {
-    for (int h = 0; h < holes; h++) clauses += std::to_string(var(p, h)) + " ";
-    clauses += "0\n";
-  }
-  for (int h = 0; h < holes; h++)
-    for (int p = 0; p < pigeons; p++)
-      for (int q = p + 1; q < pigeons; q++, n++) clauses += std::to_string(-var(p, h)) + " " + std::to_string(-var(q, h)) + " 0\n";
+  int n;
+  std::string clauses = "1 0\n1 2 0\n-2 3 0\n" + pigeonhole_clauses(4, "", n);
   TempDir dir;
-  write_problem(dir, "p", "p cnf " + std::to_string(var(pigeons - 1, holes - 1)) + " " + std::to_string(n) + "\n" + clauses,
-                "3", "0");
+  write_problem(dir, "p", "p cnf 135 " + std::to_string(n + 3) + "\n" + clauses, "3", "0");
   dir.write("p.res.cnf", "p cnf 3 0\n");
   RunResult r = run_check({"p"}, dir.path());
   EXPECT_EQ(r.status, 0) << r.err;

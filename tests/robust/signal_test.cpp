@@ -294,31 +294,11 @@ TEST(Stops, NoOlderResultAfterAKill) {
   EXPECT_EQ(read_file(dir.file("r.res.cnf")), kOlderResult);
 }
 
-// The clauses of the pigeonhole formula of 12 pigeons and 11 holes (variables 1 to 132) as CNF
-// lines, each opened by prefix; count says how many. Its refutation takes MiniSat far longer
-// than a minute.
-std::string pigeonhole_clauses(const std::string& prefix, int& count) {
-  const int pigeons = 12, holes = 11;
-  auto var = [](int p, int h) { return p * holes + h + 1; };
-  std::string clauses;
-  count = 0;
-  for (int p = 0; p < pigeons; p++, count++) {
-    clauses += prefix;
-    for (int h = 0; h < holes; h++) clauses += std::to_string(var(p, h)) + " ";
-    clauses += "0\n";
-  }
-  for (int h = 0; h < holes; h++)
-    for (int p = 0; p < pigeons; p++)
-      for (int q = p + 1; q < pigeons; q++, count++)
-        clauses += prefix + std::to_string(-var(p, h)) + " " + std::to_string(-var(q, h)) + " 0\n";
-  return clauses;
-}
-
-// The pigeonhole formula with the target (133) over the free variable 133: the first solve, of
-// the local solver under -133, is a refutation of the pigeonhole formula.
+// The pigeonhole formula (variables 1 to 132) with the target (133) over the free variable 133:
+// the first solve, of the local solver under -133, is a refutation of the pigeonhole formula.
 void write_pigeonhole_problem(const TempDir& dir) {
   int n;
-  std::string clauses = "133 0\n" + pigeonhole_clauses("", n);
+  std::string clauses = "133 0\n" + pigeonhole_clauses(1, "", n);
   write_problem(dir, "r", "p cnf 133 " + std::to_string(n + 1) + "\n" + clauses, "133", "0");
 }
 
@@ -373,7 +353,7 @@ TEST(Stops, InterruptsTheSolveInProgress) {
 TEST(Stops, ReachTheSolveOfANestedRun) {
   TempDir dir;
   int n;
-  std::string clauses = pigeonhole_clauses("-133 ", n) + "133 0\n133 134 0\n134 135 0\n-134 -135 0\n";
+  std::string clauses = pigeonhole_clauses(1, "-133 ", n) + "133 0\n133 134 0\n134 135 0\n-134 -135 0\n";
   write_problem(dir, "r", "p cnf 135 " + std::to_string(n + 4) + "\n" + clauses, "135", std::to_string(n));
   Background run({"r", "--engine=frames", "--stats=r.json"}, dir, -1, [] {
     rlimit cpu{1, 60};
