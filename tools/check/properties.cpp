@@ -100,13 +100,15 @@ namespace {
 const size_t kMaxCuts = 32;
 
 // Layers of the formula around the targets: each variable's distance from the targets'
-// variables, counting one step for two variables in one clause. Layer d (the variables at
-// distance d) separates the side of the variables nearer than d from the rest: a clause with a
-// variable on the side has its variables at distance d or less. The usable layers are 1 to
-// last, those nearer than every free variable; with no free variable reached, last is an
-// empty layer beyond all reached ones.
+// variables, here a level. A usable layer d (the variables at level d) separates the side of
+// the variables below d from the rest: a clause with a variable on the side has its
+// variables at level d or below, and the side holds no free variable. The levels are either
+// the distances through shared clauses (one step for two variables in one clause; usable
+// layers 1 to the one before the first free variable, or an empty layer beyond all reached
+// ones), or the cuts of vorbix's cut search (see with_cuts).
 class Layers {
  public:
+  // The layers by distance.
   explicit Layers(const CheckInput& in) : in_(in), dist_(in.num_vars + 1, -1), occs_(in.num_vars + 1) {
     for (size_t i = 0; i < in.formula.size(); i++)
       for (int l : in.formula[i]) occs_[std::abs(l)].push_back(i);
@@ -124,14 +126,60 @@ class Layers {
           if (dist_[std::abs(l)] < 0) dist_[std::abs(l)] = dist_[u] + 1, queue.push_back(std::abs(l));
     }
     int deepest = queue.empty() ? 0 : dist_[queue.back()];
-    last_ = free_at >= 0 ? free_at - 1 : deepest + 1;
-    layer_.resize(std::max(last_, 0) + 1);
+    int last = free_at >= 0 ? free_at - 1 : deepest + 1;
+    layer_.resize(std::max(last, 0) + 1);
     for (int v : queue)
-      if (dist_[v] <= last_) layer_[dist_[v]].push_back(v);
+      if (dist_[v] <= last) layer_[dist_[v]].push_back(v);
+    for (int d = 1; d <= last; d++) usable_.push_back(d);
   }
-  int last() const { return last_; }  // below 1: no usable layer
-  const std::vector<size_t>& occurrences(int v) const { return occs_[v]; }  // the clauses that hold v
+
+  // The layers by the cuts of chain, nearest the targets first: the side of cut i (the
+  // variables reached from the targets' variables without entering it) below it at level 2i,
+  // the cut at level 2i + 1, which is usable. A cut is left out where its side meets a free
+  // variable or an earlier cut's side or cut holds one of its variables. None usable: no cut.
+  Layers(const CheckInput& in, const std::vector<Cut>& chain) : Layers(in) {
+    std::fill(dist_.begin(), dist_.end(), -1);
+    layer_.clear();
+    usable_.clear();
+    for (const Cut& cut : chain) {
+      if (std::any_of(cut.vars.begin(), cut.vars.end(), [&](int v) { return dist_[v] >= 0; })) continue;
+      std::vector<char> side = side_of_cut(cut.vars);
+      if (side.empty()) continue;
+      int level = 2 * (int)usable_.size();
+      for (int v = 1; v <= in.num_vars; v++)
+        if (side[v] && dist_[v] < 0) dist_[v] = level;
+      for (int v : cut.vars) dist_[v] = level + 1;
+      layer_.resize(level + 2);
+      layer_[level + 1] = cut.vars;
+      usable_.push_back(level + 1);
+    }
+    int beyond = 2 * (int)usable_.size();
+    for (int& d : dist_) d = d < 0 ? beyond : d;
+  }
+
+  const std::vector<int>& usable() const { return usable_; }  // ascending
   const std::vector<int>& vars(int d) const { return layer_[d]; }
+
+  // The variables reached from the targets' variables through the clauses without entering
+  // the cut, by variable; empty when that meets a free variable. Every clause with a variable
+  // on the side then has its variables on the side or in the cut.
+  std::vector<char> side_of_cut(const std::vector<int>& cut) const {
+    std::vector<char> mark(in_.num_vars + 1, 0);  // 1 on the side, 2 in the cut
+    for (int v : cut) mark[v] = 2;
+    std::vector<int> queue;
+    for (size_t i = 0; i < in_.formula.size(); i++)
+      if (in_.is_target[i])
+        for (int l : in_.formula[i])
+          if (!mark[std::abs(l)]) mark[std::abs(l)] = 1, queue.push_back(std::abs(l));
+    for (size_t i = 0; i < queue.size(); i++) {
+      if (in_.is_free[queue[i]]) return {};
+      for (size_t k : occs_[queue[i]])
+        for (int l : in_.formula[k])
+          if (!mark[std::abs(l)]) mark[std::abs(l)] = 1, queue.push_back(std::abs(l));
+    }
+    for (char& m : mark) m = m == 1;
+    return mark;
+  }
 
   // Of the model's literals on layer d, one for each clause with a variable nearer than d
   // that no literal nearer than d makes true (the model satisfies every clause of F). Every
@@ -193,10 +241,10 @@ class Layers {
 
  private:
   const CheckInput& in_;
-  std::vector<int> dist_;                   // by variable; -1: not connected to a target
+  std::vector<int> dist_;                   // by variable, its level; -1: not connected to a target
   std::vector<std::vector<size_t>> occs_;   // by variable: the clauses that hold it
-  int last_;
-  std::vector<std::vector<int>> layer_;     // by distance, up to last_
+  std::vector<std::vector<int>> layer_;     // by level, up to the last usable one
+  std::vector<int> usable_;                 // the usable levels
 };
 
 // F under the values of the model of a on layer d: true when it has a model.
@@ -209,19 +257,20 @@ bool layer_has_model(const Layers& layers, int d, CaDiCaL::Solver& a, CaDiCaL::S
 // (0: none). With one on layer d there is one on every farther layer (joined as in
 // covering_cube), so the search is binary.
 int nearest_layer(const Layers& layers, CaDiCaL::Solver& a, CaDiCaL::Solver& f_solver) {
-  int lo = 1, hi = layers.last();
-  if (hi < 1 || !layer_has_model(layers, hi, a, f_solver)) return 0;
+  const std::vector<int>& usable = layers.usable();
+  if (usable.empty() || !layer_has_model(layers, usable.back(), a, f_solver)) return 0;
+  size_t lo = 0, hi = usable.size() - 1;
   bool last_sat = true;
   while (lo < hi) {
-    int mid = (lo + hi) / 2;
-    last_sat = layer_has_model(layers, mid, a, f_solver);
+    size_t mid = (lo + hi) / 2;
+    last_sat = layer_has_model(layers, usable[mid], a, f_solver);
     if (last_sat)
       hi = mid;
     else
       lo = mid + 1;
   }
-  if (!last_sat) layer_has_model(layers, hi, a, f_solver);  // its model again
-  return hi;
+  if (!last_sat) layer_has_model(layers, usable[hi], a, f_solver);  // its model again
+  return usable[hi];
 }
 
 // Solver a holds H and S. While it has a model (x1, y), the layers around the targets are
@@ -271,27 +320,6 @@ Failure check_everywhere(const CheckInput& in, const Layers& layers, CaDiCaL::So
   return std::nullopt;
 }
 
-// The variables reached from the targets' variables through the clauses without entering
-// the cut (a set of variables), by variable; empty when that meets a free variable. Every
-// clause with a variable on the side then has its variables on the side or in the cut.
-std::vector<char> side_of_cut(const CheckInput& in, const Layers& layers, const std::vector<int>& cut) {
-  std::vector<char> mark(in.num_vars + 1, 0);  // 1 on the side, 2 in the cut
-  for (int v : cut) mark[v] = 2;
-  std::vector<int> queue;
-  for (size_t i = 0; i < in.formula.size(); i++)
-    if (in.is_target[i])
-      for (int l : in.formula[i])
-        if (!mark[std::abs(l)]) mark[std::abs(l)] = 1, queue.push_back(std::abs(l));
-  for (size_t i = 0; i < queue.size(); i++) {
-    if (in.is_free[queue[i]]) return {};
-    for (size_t k : layers.occurrences(queue[i]))
-      for (int l : in.formula[k])
-        if (!mark[std::abs(l)]) mark[std::abs(l)] = 1, queue.push_back(std::abs(l));
-  }
-  for (char& m : mark) m = m == 1;
-  return mark;
-}
-
 // The part of the problem on a side: the clauses with a variable on it, with their targets,
 // and the cut's variables free; no solution clause (those have free variables only, none
 // on the side or in the cut).
@@ -311,20 +339,25 @@ CheckInput part_on(const CheckInput& in, const std::vector<char>& side, const st
   return part;
 }
 
-// Property 3 holds in F when it holds in the part of F on the targets' side of a cut, the
-// cut's variables free: a model of H and S, given the part's model with the targets and the
-// same values on the cut, joined with it on the side, is a model of F with the same free
-// values. The cuts come from vorbix's cut search, nearest the targets first; this check
-// relies on none of it, as it finds each side itself. Parts of more than half of F are left
-// to the check of F itself.
-bool holds_in_a_part(const CheckInput& in, const Layers& layers) {
+// The cuts of vorbix's cut search between the targets and the free variables, nearest the
+// targets first; this check relies on none of their properties, as Layers finds each side.
+std::vector<Cut> proposed_cuts(const CheckInput& in) {
   std::vector<int> targets;
   std::vector<char> quant_flags(in.num_vars);
   for (size_t i = 0; i < in.formula.size(); i++)
     if (in.is_target[i]) targets.push_back((int)i);
   for (int v = 1; v <= in.num_vars; v++) quant_flags[v - 1] = !in.is_free[v];
-  for (const Cut& cut : cut_chain(in.formula, targets, quant_flags, in.num_vars, in.free_vars.size(), kMaxCuts)) {
-    std::vector<char> side = side_of_cut(in, layers, cut.vars);
+  return cut_chain(in.formula, targets, quant_flags, in.num_vars, in.free_vars.size(), kMaxCuts);
+}
+
+// Property 3 holds in F when it holds in the part of F on the targets' side of a cut, the
+// cut's variables free: a model of H and S, given the part's model with the targets and the
+// same values on the cut, joined with it on the side, is a model of F with the same free
+// values. The cuts nearest the targets first; parts of more than half of F are left to the
+// check of F itself.
+bool holds_in_a_part(const CheckInput& in, const Layers& layers, const std::vector<Cut>& chain) {
+  for (const Cut& cut : chain) {
+    std::vector<char> side = layers.side_of_cut(cut.vars);
     if (side.empty()) continue;
     CheckInput part = part_on(in, side, cut.vars);
     if (2 * part.formula.size() > in.formula.size()) break;
@@ -337,10 +370,14 @@ bool holds_in_a_part(const CheckInput& in, const Layers& layers) {
 
 }  // namespace
 
+// The cuts' layers, where there are any, are narrower than the layers by distance (a frame's
+// latches against everything a few clauses away), so their cubes cover more.
 Failure check_equivalence(const CheckInput& in, CaDiCaL::Solver& f_solver) {
-  Layers layers(in);
-  if (holds_in_a_part(in, layers)) return std::nullopt;
-  return check_everywhere(in, layers, f_solver);
+  std::vector<Cut> chain = proposed_cuts(in);
+  Layers by_cuts(in, chain);
+  if (holds_in_a_part(in, by_cuts, chain)) return std::nullopt;
+  if (!by_cuts.usable().empty()) return check_everywhere(in, by_cuts, f_solver);
+  return check_everywhere(in, Layers(in), f_solver);
 }
 
 Failure check_solution(const CheckInput& in, bool partial, const EquivalenceCheck& equivalence) {
