@@ -1,6 +1,7 @@
 #include "tools/check/properties.h"
 
 #include <algorithm>
+#include <memory>
 #include <cassert>
 #include <cstdlib>
 #include <vector>
@@ -273,51 +274,81 @@ int nearest_layer(const Layers& layers, CaDiCaL::Solver& a, CaDiCaL::Solver& f_s
   return usable[hi];
 }
 
-// Solver a holds H and S. While it has a model (x1, y), the layers around the targets are
-// tried first, F's solver preferring x1's values: a model of F with x1's values on a layer
-// gives a cube of that layer, or of where the two models differ, whose negation excludes from
-// a only models whose free values F satisfies. Else F is solved under
-// y: no model makes y a counterexample; a model (x2, y) gives a cube of y on which x2
-// satisfies F, and its negation excludes from a every assignment of the free variables that
-// contains the cube (and the cube of where x1 and x2 differ, when it has one, excludes more). Every exclusion leaves the counterexamples in a, and each excludes a's
-// model, so the loop ends with one, or with a unsatisfiable.
-Failure check_everywhere(const CheckInput& in, const Layers& layers, CaDiCaL::Solver& f_solver) {
-  CaDiCaL::Solver a;
-  prepare(a, in.num_vars);
-  for (size_t i = 0; i < in.formula.size(); i++)
-    if (!in.is_target[i]) add_clause(a, in.formula[i]);
-  for (LITS c : in.solution) add_clause(a, c);
-  std::vector<int> y;
-  while (a.solve() == 10) {
-    for (int v = 1; v <= in.num_vars; v++) f_solver.phase(a.val(v) > 0 ? v : -v);
-    if (int d = nearest_layer(layers, a, f_solver)) {
-      std::vector<int> cube = layers.covering_cube(d, f_solver);
-      std::optional<std::vector<int>> part = layers.difference_cube(a, f_solver);
+// The check of property 3 with one kind of layers, one model at a time. Solver a holds H and
+// S. While it has a model (x1, y), the layers around the targets are tried first, F's solver
+// preferring x1's values: a model of F with x1's values on a layer gives a cube of that layer,
+// or of where the two models differ, whose negation excludes from a only models whose free
+// values F satisfies. Else F is solved under y: no model makes y a counterexample; a model
+// (x2, y) gives a cube of y on which x2 satisfies F, and its negation excludes from a every
+// assignment of the free variables that contains the cube (and the cube of where x1 and x2
+// differ, when it has one, excludes more). Every exclusion leaves the counterexamples in a,
+// and each excludes a's model, so the rounds end with one, or with a unsatisfiable.
+class EquivalenceRounds {
+ public:
+  EquivalenceRounds(const CheckInput& in, const Layers& layers, CaDiCaL::Solver& f_solver)
+      : in_(in), layers_(layers), f_solver_(f_solver) {
+    prepare(a_, in.num_vars);
+    for (size_t i = 0; i < in.formula.size(); i++)
+      if (!in.is_target[i]) add_clause(a_, in.formula[i]);
+    for (LITS c : in.solution) add_clause(a_, c);
+  }
+
+  enum class Outcome { Holds, Fails, Open };
+  // One model of a; Fails with the evidence in failure().
+  Outcome round() {
+    if (a_.solve() != 10) return Outcome::Holds;
+    for (int v = 1; v <= in_.num_vars; v++) f_solver_.phase(a_.val(v) > 0 ? v : -v);
+    if (int d = nearest_layer(layers_, a_, f_solver_)) {
+      std::vector<int> cube = layers_.covering_cube(d, f_solver_);
+      std::optional<std::vector<int>> part = layers_.difference_cube(a_, f_solver_);
       if (part && part->size() < cube.size()) cube.swap(*part);
-      for (int l : cube) a.add(-l);
-      a.add(0);
-      continue;
+      exclude(cube);
+      return Outcome::Open;
     }
-    y.clear();
-    for (int v : in.free_vars) y.push_back(a.val(v) > 0 ? v : -v);
-    for (int l : y) f_solver.assume(l);
-    if (f_solver.solve() == 20) {
+    std::vector<int> y;
+    for (int v : in_.free_vars) y.push_back(a_.val(v) > 0 ? v : -v);
+    for (int l : y) f_solver_.assume(l);
+    if (f_solver_.solve() == 20) {
       std::vector<int> core;
       for (int l : y)
-        if (f_solver.failed(l)) core.push_back(l);
-      return "property 3 failed: the free-variable assignment " + dimacs(y) +
-             " satisfies the solution and leaves the non-target clauses satisfiable but not the formula, which has no model " +
-             (core.empty() ? std::string("at all") : "with " + dimacs(core));
+        if (f_solver_.failed(l)) core.push_back(l);
+      failure_ = "property 3 failed: the free-variable assignment " + dimacs(y) +
+                 " satisfies the solution and leaves the non-target clauses satisfiable but not the formula, which has no model " +
+                 (core.empty() ? std::string("at all") : "with " + dimacs(core));
+      return Outcome::Fails;
     }
-    std::optional<std::vector<int>> part = layers.difference_cube(a, f_solver);
-    for (int l : covering_cube(in, f_solver)) a.add(-l);
-    a.add(0);
-    if (part) {
-      for (int l : *part) a.add(-l);
-      a.add(0);
-    }
+    std::optional<std::vector<int>> part = layers_.difference_cube(a_, f_solver_);
+    exclude(covering_cube(in_, f_solver_));
+    if (part) exclude(*part);
+    return Outcome::Open;
   }
-  return std::nullopt;
+  const std::string& failure() const { return failure_; }
+
+ private:
+  void exclude(const std::vector<int>& cube) {
+    for (int l : cube) a_.add(-l);
+    a_.add(0);
+  }
+
+  const CheckInput& in_;
+  const Layers& layers_;
+  CaDiCaL::Solver& f_solver_;
+  CaDiCaL::Solver a_;
+  std::string failure_;
+};
+
+// Property 3 by the rounds of each kind of layers in turn, one round each, until one of them
+// ends: each alone decides it, and which kind covers more at once differs from problem to
+// problem, so the check takes about as long as the faster one, twice over at most.
+Failure check_everywhere(const CheckInput& in, const std::vector<const Layers*>& kinds, CaDiCaL::Solver& f_solver) {
+  std::vector<std::unique_ptr<EquivalenceRounds>> checks;
+  for (const Layers* layers : kinds) checks.push_back(std::make_unique<EquivalenceRounds>(in, *layers, f_solver));
+  for (;;)
+    for (const std::unique_ptr<EquivalenceRounds>& check : checks) {
+      EquivalenceRounds::Outcome o = check->round();
+      if (o == EquivalenceRounds::Outcome::Holds) return std::nullopt;
+      if (o == EquivalenceRounds::Outcome::Fails) return check->failure();
+    }
 }
 
 // The part of the problem on a side: the clauses with a variable on it, with their targets,
@@ -363,21 +394,24 @@ bool holds_in_a_part(const CheckInput& in, const Layers& layers, const std::vect
     if (2 * part.formula.size() > in.formula.size()) break;
     CaDiCaL::Solver f;
     load_formula(f, part);
-    if (!check_everywhere(part, Layers(part), f)) return true;
+    Layers by_distance(part);
+    if (!check_everywhere(part, {&by_distance}, f)) return true;
   }
   return false;
 }
 
 }  // namespace
 
-// The cuts' layers, where there are any, are narrower than the layers by distance (a frame's
-// latches against everything a few clauses away), so their cubes cover more.
+// Both kinds of layers, where there are cuts: the cuts' layers are narrower than the layers by
+// distance (a frame's few latches against everything a few clauses away), and their cubes
+// often cover far more, but not always.
 Failure check_equivalence(const CheckInput& in, CaDiCaL::Solver& f_solver) {
   std::vector<Cut> chain = proposed_cuts(in);
   Layers by_cuts(in, chain);
   if (holds_in_a_part(in, by_cuts, chain)) return std::nullopt;
-  if (!by_cuts.usable().empty()) return check_everywhere(in, by_cuts, f_solver);
-  return check_everywhere(in, Layers(in), f_solver);
+  Layers by_distance(in);
+  if (by_cuts.usable().empty()) return check_everywhere(in, {&by_distance}, f_solver);
+  return check_everywhere(in, {&by_distance, &by_cuts}, f_solver);
 }
 
 Failure check_solution(const CheckInput& in, bool partial, const EquivalenceCheck& equivalence) {
