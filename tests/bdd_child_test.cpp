@@ -120,6 +120,11 @@ TEST(CubesInChild, StopsWorkThatNeverPolls) {
 
 // Children of several threads run at once, each with a kernel of its own.
 TEST(CubesInChild, ChildrenOfSeveralThreadsRunAtOnce) {
+#ifdef VORBIX_SANITIZED
+  // This toolchain's address sanitizer keeps its allocator's lock across fork: a child forked
+  // while another thread allocates can wait on it for ever (seen once in the sanitized suite).
+  GTEST_SKIP() << "fork in a multithreaded process does not mix with this address sanitizer's allocator";
+#endif
   std::vector<Cubes> got(4);
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; t++)

@@ -261,6 +261,11 @@ BddRun solve_bdd(const Clauses& f, const char* engine, long long nodes = 0) {
 // BuDDy has one kernel per process: solves in several threads at once, some of them stopped by
 // the node limit, give the answers of sequential solves.
 TEST(BddEngine, ConcurrentSolvesGiveTheSequentialAnswers) {
+#ifdef VORBIX_SANITIZED
+  // This toolchain's address sanitizer keeps its allocator's lock across fork: a child forked
+  // while another thread allocates can wait on it for ever (seen once in the sanitized suite).
+  GTEST_SKIP() << "fork in a multithreaded process does not mix with this address sanitizer's allocator";
+#endif
   std::vector<Clauses> problems{random_cnf(26, 95, 1), random_cnf(28, 100, 2)};
   std::vector<BddRun> sequential;
   for (const Clauses& f : problems) {
