@@ -39,7 +39,9 @@ class Network {
       if (u == t) {
         int bottleneck = INT_MAX;
         for (int a : path) bottleneck = std::min(bottleneck, cap_[a]);
-        if (bottleneck == INT_MAX) return INT_MAX;
+        // Finite flow is at most one unit per node, so a larger bottleneck is a path of
+        // unbounded arcs only (some of them carrying flow already).
+        if (bottleneck > nodes_) return INT_MAX;
         for (int a : path) cap_[a] -= bottleneck, cap_[a ^ 1] += bottleneck;
         added += bottleneck;
         path.clear();
