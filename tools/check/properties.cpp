@@ -106,13 +106,11 @@ const size_t kMaxCuts = 32;
 // variables at level d or below, and the side holds no free variable. The levels are either
 // the distances through shared clauses (one step for two variables in one clause; usable
 // layers 1 to the one before the first free variable, or an empty layer beyond all reached
-// ones), or the cuts of vorbix's cut search (see with_cuts).
+// ones), or the cuts of vorbix's cut search.
 class Layers {
  public:
   // The layers by distance.
-  explicit Layers(const CheckInput& in) : in_(in), dist_(in.num_vars + 1, -1), occs_(in.num_vars + 1) {
-    for (size_t i = 0; i < in.formula.size(); i++)
-      for (int l : in.formula[i]) occs_[std::abs(l)].push_back(i);
+  explicit Layers(const CheckInput& in) : in_(in), dist_(in.num_vars + 1, -1), occs_(occurrences(in)) {
     std::vector<int> queue;
     for (size_t i = 0; i < in.formula.size(); i++)
       if (in.is_target[i])
@@ -138,10 +136,8 @@ class Layers {
   // variables reached from the targets' variables without entering it) below it at level 2i,
   // the cut at level 2i + 1, which is usable. A cut is left out where its side meets a free
   // variable or an earlier cut's side or cut holds one of its variables. None usable: no cut.
-  Layers(const CheckInput& in, const std::vector<Cut>& chain) : Layers(in) {
-    std::fill(dist_.begin(), dist_.end(), -1);
-    layer_.clear();
-    usable_.clear();
+  Layers(const CheckInput& in, const std::vector<Cut>& chain)
+      : in_(in), dist_(in.num_vars + 1, -1), occs_(occurrences(in)) {
     for (const Cut& cut : chain) {
       if (std::any_of(cut.vars.begin(), cut.vars.end(), [&](int v) { return dist_[v] >= 0; })) continue;
       std::vector<char> side = side_of_cut(cut.vars);
@@ -160,27 +156,8 @@ class Layers {
 
   const std::vector<int>& usable() const { return usable_; }  // ascending
   const std::vector<int>& vars(int d) const { return layer_[d]; }
+  bool below(int v, int d) const { return dist_[v] >= 0 && dist_[v] < d; }  // on layer d's side
 
-  // The variables reached from the targets' variables through the clauses without entering
-  // the cut, by variable; empty when that meets a free variable. Every clause with a variable
-  // on the side then has its variables on the side or in the cut.
-  std::vector<char> side_of_cut(const std::vector<int>& cut) const {
-    std::vector<char> mark(in_.num_vars + 1, 0);  // 1 on the side, 2 in the cut
-    for (int v : cut) mark[v] = 2;
-    std::vector<int> queue;
-    for (size_t i = 0; i < in_.formula.size(); i++)
-      if (in_.is_target[i])
-        for (int l : in_.formula[i])
-          if (!mark[std::abs(l)]) mark[std::abs(l)] = 1, queue.push_back(std::abs(l));
-    for (size_t i = 0; i < queue.size(); i++) {
-      if (in_.is_free[queue[i]]) return {};
-      for (size_t k : occs_[queue[i]])
-        for (int l : in_.formula[k])
-          if (!mark[std::abs(l)]) mark[std::abs(l)] = 1, queue.push_back(std::abs(l));
-    }
-    for (char& m : mark) m = m == 1;
-    return mark;
-  }
 
   // Of the model's literals on layer d, one for each clause with a variable nearer than d
   // that no literal nearer than d makes true (the model satisfies every clause of F). Every
@@ -241,6 +218,34 @@ class Layers {
   }
 
  private:
+  static std::vector<std::vector<size_t>> occurrences(const CheckInput& in) {
+    std::vector<std::vector<size_t>> occs(in.num_vars + 1);
+    for (size_t i = 0; i < in.formula.size(); i++)
+      for (int l : in.formula[i]) occs[std::abs(l)].push_back(i);
+    return occs;
+  }
+
+  // The variables reached from the targets' variables through the clauses without entering
+  // the cut, by variable; empty when that meets a free variable. Every clause with a variable
+  // on the side then has its variables on the side or in the cut.
+  std::vector<char> side_of_cut(const std::vector<int>& cut) const {
+    std::vector<char> mark(in_.num_vars + 1, 0);  // 1 on the side, 2 in the cut
+    for (int v : cut) mark[v] = 2;
+    std::vector<int> queue;
+    for (size_t i = 0; i < in_.formula.size(); i++)
+      if (in_.is_target[i])
+        for (int l : in_.formula[i])
+          if (!mark[std::abs(l)]) mark[std::abs(l)] = 1, queue.push_back(std::abs(l));
+    for (size_t i = 0; i < queue.size(); i++) {
+      if (in_.is_free[queue[i]]) return {};
+      for (size_t k : occs_[queue[i]])
+        for (int l : in_.formula[k])
+          if (!mark[std::abs(l)]) mark[std::abs(l)] = 1, queue.push_back(std::abs(l));
+    }
+    for (char& m : mark) m = m == 1;
+    return mark;
+  }
+
   const CheckInput& in_;
   std::vector<int> dist_;                   // by variable, its level; -1: not connected to a target
   std::vector<std::vector<size_t>> occs_;   // by variable: the clauses that hold it
@@ -351,18 +356,18 @@ Failure check_everywhere(const CheckInput& in, const std::vector<const Layers*>&
     }
 }
 
-// The part of the problem on a side: the clauses with a variable on it, with their targets,
-// and the cut's variables free; no solution clause (those have free variables only, none
-// on the side or in the cut).
-CheckInput part_on(const CheckInput& in, const std::vector<char>& side, const std::vector<int>& cut) {
+// The part of the problem on the side of usable layer d: the clauses with a variable below
+// it, with their targets, and the layer's variables free; no solution clause (those have
+// free variables only, none on the side or in the layer).
+CheckInput part_before(const CheckInput& in, const Layers& layers, int d) {
   CheckInput part;
   part.num_vars = in.num_vars;
   part.is_free.assign(in.num_vars + 1, 0);
-  for (int v : cut) part.is_free[v] = 1;
-  part.free_vars = cut;
+  part.free_vars = layers.vars(d);
+  for (int v : part.free_vars) part.is_free[v] = 1;
   for (size_t i = 0; i < in.formula.size(); i++) {
     LITS c = in.formula[i];
-    if (std::none_of(c.begin(), c.end(), [&](int l) { return side[std::abs(l)] != 0; })) continue;
+    if (std::none_of(c.begin(), c.end(), [&](int l) { return layers.below(std::abs(l), d); })) continue;
     part.formula.push_back(c);
     part.is_target.push_back(in.is_target[i]);
     part.num_targets += in.is_target[i];
@@ -384,13 +389,11 @@ std::vector<Cut> proposed_cuts(const CheckInput& in) {
 // Property 3 holds in F when it holds in the part of F on the targets' side of a cut, the
 // cut's variables free: a model of H and S, given the part's model with the targets and the
 // same values on the cut, joined with it on the side, is a model of F with the same free
-// values. The cuts nearest the targets first; parts of more than half of F are left to the
-// check of F itself.
-bool holds_in_a_part(const CheckInput& in, const Layers& layers, const std::vector<Cut>& chain) {
-  for (const Cut& cut : chain) {
-    std::vector<char> side = layers.side_of_cut(cut.vars);
-    if (side.empty()) continue;
-    CheckInput part = part_on(in, side, cut.vars);
+// values. The cuts' layers nearest the targets first; parts of more than half of F are left
+// to the check of F itself.
+bool holds_in_a_part(const CheckInput& in, const Layers& by_cuts) {
+  for (int d : by_cuts.usable()) {
+    CheckInput part = part_before(in, by_cuts, d);
     if (2 * part.formula.size() > in.formula.size()) break;
     CaDiCaL::Solver f;
     load_formula(f, part);
@@ -406,9 +409,8 @@ bool holds_in_a_part(const CheckInput& in, const Layers& layers, const std::vect
 // distance (a frame's few latches against everything a few clauses away), and their cubes
 // often cover far more, but not always.
 Failure check_equivalence(const CheckInput& in, CaDiCaL::Solver& f_solver) {
-  std::vector<Cut> chain = proposed_cuts(in);
-  Layers by_cuts(in, chain);
-  if (holds_in_a_part(in, by_cuts, chain)) return std::nullopt;
+  Layers by_cuts(in, proposed_cuts(in));
+  if (holds_in_a_part(in, by_cuts)) return std::nullopt;
   Layers by_distance(in);
   if (by_cuts.usable().empty()) return check_everywhere(in, {&by_distance}, f_solver);
   return check_everywhere(in, {&by_distance, &by_cuts}, f_solver);
