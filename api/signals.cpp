@@ -1,5 +1,7 @@
 #include "api/signals.h"
 
+#include "core/cpu_time.h"
+
 #include <sys/resource.h>
 
 #include <atomic>
@@ -58,9 +60,7 @@ const char* signal_name(int sig) {
 void extend_cpu_limit(double grace_secs) {
   rlimit rl;
   if (getrlimit(RLIMIT_CPU, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return;
-  rusage ru;
-  getrusage(RUSAGE_SELF, &ru);
-  double used = (double)(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (double)(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+  double used = self_cpu_seconds();
   rlim_t want = (rlim_t)std::ceil(used + grace_secs);
   if (rl.rlim_max != RLIM_INFINITY && want > rl.rlim_max) want = rl.rlim_max;
   if (want <= rl.rlim_cur) return;

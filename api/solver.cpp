@@ -4,12 +4,12 @@
 #include <new>
 
 #include "api/solver_impl.h"
-#include "engine/auto_engine.h"
-#include "engine/bdd_engine.h"
-#include "engine/frames.h"
-#include "engine/points.h"
+#include "engine/auto/auto_engine.h"
+#include "engine/bdd/bdd_engine.h"
+#include "engine/subspace/frames.h"
+#include "engine/points/points.h"
 #include "engine/record.h"
-#include "engine/subspace.h"
+#include "engine/subspace/subspace.h"
 #include "io/io.h"
 #include "io/problem.h"
 #include "core/phase_times.h"
@@ -112,7 +112,7 @@ bool Solver::solve() {
   auto cpu_now = [process, &vx] {
     double usr, sys;
     if (!process) return thread_cpu_seconds() + vx.child_cpu();
-    get_runtime(usr, sys);
+    self_cpu_times(usr, sys);
     return usr + vx.child_cpu();
   };
   double start = cpu_now();

@@ -3,7 +3,7 @@
 // stops (the record's stop request) and its process-wide CPU clock.
 #pragma once
 
-#include "engine/bdd_engine.h"
+#include "engine/bdd/bdd_engine.h"
 #include "engine/record.h"
 #include "vorbix/vorbix.hpp"
 

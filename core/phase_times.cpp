@@ -1,7 +1,7 @@
 // The phase clock of a timing build.
 #include "core/phase_times.h"
 
-#include <sys/resource.h>
+#include "core/cpu_time.h"
 
 #include <cstdio>
 
@@ -15,17 +15,10 @@ using Clock = std::chrono::steady_clock;
 const Clock::time_point process_start = Clock::now();
 const uint64_t process_start_ticks = phase_clock();
 
-// The CPU time of the process so far, user and system, in seconds.
-double cpu_secs() {
-  rusage ru;
-  getrusage(RUSAGE_SELF, &ru);
-  return (double)(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (double)(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
-}
-
 }  // namespace
 
 void print_phase_times() {
-  double cpu = cpu_secs();
+  double cpu = self_cpu_seconds();
   double elapsed = std::chrono::duration<double>(Clock::now() - process_start).count();
   uint64_t ticks = phase_clock() - process_start_ticks;
   double scale = ticks > 0 && elapsed > 0 ? cpu / (double)ticks : 0;  // CPU seconds per tick

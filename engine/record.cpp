@@ -1,6 +1,5 @@
 // The engines' shared steps on the record: local solvers, solver calls, the time limit and
 // solution clauses.
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <ctime>
@@ -28,12 +27,6 @@ void Vorbix::set_time_limit(float secs, CpuClock clock) {
   time_check_.armed = false;
 }
 
-double thread_cpu_seconds() {
-  timespec ts;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
-}
-
 // The CPU time used since the last reading of it is at most the time elapsed since, so while
 // the elapsed time shows that the limit cannot have been reached the (costly) reading is
 // skipped: the run stops at the same check as with a reading every time.
@@ -46,7 +39,7 @@ bool Vorbix::check_time() {
   if (clock_ == CpuClock::Process) {
     // The user time against the limit; user and system time, which both advance, for the margin.
     double usr, sys;
-    get_runtime(usr, sys);
+    self_cpu_times(usr, sys);
     used = usr + child_cpu_;
     headroom = (double)time_limit_ - used - sys;
   } else {
@@ -106,7 +99,7 @@ bool Vorbix::append_solution_clause(LITS cls) {
 double Vorbix::cpu_used() const {
   if (clock_ == CpuClock::Thread) return thread_cpu_seconds() - clock_start_ + child_cpu_;
   double usr, sys;
-  get_runtime(usr, sys);
+  self_cpu_times(usr, sys);
   return usr + child_cpu_;
 }
 

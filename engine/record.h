@@ -1,7 +1,7 @@
 // The record of one solve, which every engine works on: the problem as the engines read it,
 // the global solver, the solution, the limits and the counters, and the steps that all
 // engines share (a target's local solver, a solver call, the time check, a solution clause).
-// An engine keeps its own state in a type of its own (engine/points.h, engine/subspace.cpp).
+// An engine keeps its own state in a type of its own (engine/points/points.h, engine/subspace/subspace.cpp).
 //
 // The order of calls of a run:
 //   Vorbix rec;
@@ -17,6 +17,7 @@
 
 #include "bridge/bridge.h"
 #include "core/clauses.h"
+#include "core/cpu_time.h"
 #include "core/targets.h"
 #include "engine/progress.h"
 #include "engine/stop.h"
@@ -144,7 +145,3 @@ bool Vorbix::prove_each_target(Prove prove) {
 
 // Fills the occurrence lists, which on entry hold one (empty) list per variable.
 void initialize_cube_vects(const DNF& clauses, DNF& neg_occs, DNF& pos_occs);
-// The process's user and system CPU time so far, in seconds.
-void get_runtime(double& usr_time, double& sys_time);
-// The calling thread's CPU time so far, in seconds.
-double thread_cpu_seconds();

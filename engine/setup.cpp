@@ -1,19 +1,10 @@
 // The record's loading and set-up: from a problem to the record's clause lists, occurrence
 // lists and global solver.
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstdlib>
 
 #include "io/problem.h"
 #include "engine/record.h"
-
-void get_runtime(double& usr_time, double& sys_time) {
-  rusage ru;
-  getrusage(RUSAGE_SELF, &ru);
-  usr_time = (double)ru.ru_utime.tv_sec + (double)ru.ru_utime.tv_usec / 1000000;
-  sys_time = (double)ru.ru_stime.tv_sec + (double)ru.ru_stime.tv_usec / 1000000;
-}
 
 void Vorbix::read_input(const char* root) { load(read_problem(root)); }
 

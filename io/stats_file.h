@@ -10,9 +10,8 @@
 const char* vorbix_version();
 const char* minisat_version();
 
-// Of the process and its ended child processes (the BDD engines run their kernel in one):
-double process_cpu_seconds();  // user and system CPU time so far
-double peak_memory_mb();       // the peak resident memory of the process or its largest child, in MiB
+// The process's CPU time and peak memory that every tool reports in it.
+#include "core/cpu_time.h"
 
 // Writes stats to path as a whole, replacing it (see io/atomic_file.h); a fault throws.
 void write_stats(const std::string& path, const nlohmann::ordered_json& stats);

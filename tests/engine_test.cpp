@@ -6,7 +6,7 @@
 
 #include "core/fault.h"
 #include "engine/blocking_clause.h"
-#include "engine/points.h"
+#include "engine/points/points.h"
 #include "engine/record.h"
 #include "tests/test_util.h"
 
@@ -235,7 +235,7 @@ TEST(CheckTime, ComparesUserTimeWithLimit) {
   vx.set_time_limit(1e9f, Vorbix::CpuClock::Process);
   EXPECT_TRUE(vx.check_time());
   double usr = 0, sys = 0;
-  while (usr < 0.02) get_runtime(usr, sys);
+  while (usr < 0.02) self_cpu_times(usr, sys);
   vx.set_time_limit(0.01f, Vorbix::CpuClock::Process);
   EXPECT_FALSE(vx.check_time());
   EXPECT_EQ(vx.stopped, Vorbix::Stopped::TimeLimit);
@@ -246,12 +246,12 @@ TEST(CheckTime, ComparesUserTimeWithLimit) {
 TEST(CheckTime, SeesTheLimitRightAfterItIsReached) {
   Vorbix vx;
   double usr = 0, sys = 0;
-  get_runtime(usr, sys);
+  self_cpu_times(usr, sys);
   float limit = (float)(usr + 0.05);
   vx.set_time_limit(limit, Vorbix::CpuClock::Process);
   EXPECT_TRUE(vx.check_time());
   for (;;) {
-    get_runtime(usr, sys);
+    self_cpu_times(usr, sys);
     bool go_on = vx.check_time();
     if (usr >= (double)limit) {
       EXPECT_FALSE(go_on);

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/cpu_time.h"
 #include "core/fault.h"
 #include "engine/bdd/kernel.h"
 
@@ -193,7 +194,7 @@ std::vector<CLAUSE> cubes_in_child(const std::function<void(const Offer&)>& work
   rusage ru{};
   while (wait4(pid, &status, 0, &ru) < 0 && errno == EINTR) {
   }
-  child_cpu += (double)(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (double)(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+  child_cpu += cpu_seconds(ru);
   if (!ended && !messages.answered()) throw BddAbort{BddAbort::Cause::Stop};
   return messages.result(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

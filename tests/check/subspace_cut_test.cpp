@@ -2,7 +2,7 @@
 // variables (the sources) and the free variables, or the reason there is none.
 #include <gtest/gtest.h>
 
-#include "engine/subspace_cut.h"
+#include "engine/subspace/cut.h"
 
 namespace {
 

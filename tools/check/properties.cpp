@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/fault.h"
-#include "engine/subspace_cut.h"
+#include "engine/subspace/cut.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// The points engine's target loop and the proof of one target (see engine/points.h).
-#include "engine/points.h"
+// The points engine's target loop and the proof of one target (see engine/points/points.h).
+#include "engine/points/points.h"
 
 #include "core/phase_times.h"
 #include "engine/record.h"

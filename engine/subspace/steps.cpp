@@ -1,4 +1,4 @@
-#include "engine/subspace_steps.h"
+#include "engine/subspace/steps.h"
 
 #include "core/phase_times.h"
 

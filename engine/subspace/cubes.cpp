@@ -1,5 +1,5 @@
-// The cubes of subspace_cubes.h.
-#include "engine/subspace_cubes.h"
+// The cubes of cubes.h.
+#include "engine/subspace/cubes.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // --engine=auto: a short symbolic attempt, then, if it gives up, the points engine.
 //
-// The rule: a problem with targets first gets the BDD engine (engine/bdd_engine.h) with at most
+// The rule: a problem with targets first gets the BDD engine (engine/bdd/bdd_engine.h) with at most
 // kAttemptNodes BDD nodes (or the node limit, if lower) and a quarter of the time limit (30 s
 // of CPU time without one). When the attempt finishes, or stops for good (the time limit, a
 // stop request, the solution-size limit), that is the run. When it gives up (too many nodes,
@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "engine/bdd_engine.h"
+#include "engine/bdd/bdd_engine.h"
 
 class Vorbix;
 

@@ -1,6 +1,6 @@
 // The points engine's quantified-literal extension of a blocking clause, and its fault dump.
 #include "core/fault.h"
-#include "engine/points.h"
+#include "engine/points/points.h"
 #include "engine/record.h"
 
 void PointsEngine::add_sat_xlit(CLAUSE& blk_cls, LITS targ) {

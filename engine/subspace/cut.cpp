@@ -1,4 +1,4 @@
-#include "engine/subspace_cut.h"
+#include "engine/subspace/cut.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The frames engine (see frames.h for what it proves and why it is sound).
-#include "engine/frames.h"
+#include "engine/subspace/frames.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,9 +7,9 @@
 #include "core/fault.h"
 #include "core/phase_times.h"
 #include "engine/record.h"
-#include "engine/subspace_cubes.h"
-#include "engine/subspace_cut.h"
-#include "engine/subspace_steps.h"
+#include "engine/subspace/cubes.h"
+#include "engine/subspace/cut.h"
+#include "engine/subspace/steps.h"
 #include "io/problem.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The BDD engine (see bdd_engine.h for what it proves and why it is sound).
-#include "engine/bdd_engine.h"
+#include "engine/bdd/bdd_engine.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,7 +1,7 @@
 // The subspace engine (see subspace.h for what it proves and why it is sound).
-#include "engine/subspace.h"
-#include "engine/subspace_cubes.h"
-#include "engine/subspace_cut.h"
+#include "engine/subspace/subspace.h"
+#include "engine/subspace/cubes.h"
+#include "engine/subspace/cut.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 
 #include "core/phase_times.h"
 #include "engine/record.h"
-#include "engine/subspace_steps.h"
+#include "engine/subspace/steps.h"
 
 namespace {
 

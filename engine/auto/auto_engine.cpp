@@ -1,9 +1,9 @@
 // --engine=auto (see auto_engine.h for the rule).
-#include "engine/auto_engine.h"
+#include "engine/auto/auto_engine.h"
 
 #include <algorithm>
 
-#include "engine/points.h"
+#include "engine/points/points.h"
 #include "engine/record.h"
 
 bool run_auto_engine(Vorbix& vx, const BddSettings& settings) {
