@@ -82,6 +82,18 @@ Args parse_args(int argc, char** argv) {
     else
       o.design = arg;
   }
+  // Before anything else can fail: no older report stays behind at the outputs' paths to
+  // pass for this one, and they can be put in place.
+  try {
+    for (const std::string* path : {&a.json, &a.csv, &a.aiger})
+      if (!path->empty()) {
+        std::filesystem::remove(*path);
+        AtomicFile::check_writable(*path);
+      }
+  } catch (const std::exception& e) {
+    fprintf(stderr, "vorbix-props: %s\n", e.what());
+    exit(1);
+  }
   if (o.design.empty()) usage_error("expected DESIGN");
   if (!frames) usage_error("--frames K is required");
   try {
@@ -156,13 +168,6 @@ int main(int argc, char** argv) {
   a.props.progress = [&](const Progress& p) { display.show(p); };
   a.props.stop = &g_stop;
   try {
-    // Before any run: the outputs can be put in place, and no older report stays behind at
-    // their paths to pass for this one should this run fail.
-    for (const std::string* path : {&a.json, &a.csv, &a.aiger})
-      if (!path->empty()) {
-        AtomicFile::check_writable(*path);
-        std::filesystem::remove(*path);
-      }
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, on_signal);
     Report r = run_props(a.props);
     if (!a.json.empty()) write_file(a.json, report_json(r));
