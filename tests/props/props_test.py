@@ -273,6 +273,35 @@ class ExampleTest(unittest.TestCase):
                 self.assertFalse([p for p in load(out)["properties"] if p["unwanted"]])
 
 
+class BatchTest(unittest.TestCase):
+    """The runs handed to vorbix-batch and the report made from its jobs: the same report as
+    the runs here; a batch of other options is refused."""
+
+    def test_round_trip(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            args = [COUNTER, "--frames", "2", "--reachable", "count=3"]
+            planned, batch = os.path.join(tmp, "planned"), os.path.join(tmp, "batch")
+            done = run_props(args + ["--batch-dir", planned])
+            self.assertEqual(done.returncode, 0, done.stderr)
+            for verb in (["plan", os.path.join(planned, "manifest.toml"), batch], ["run", batch, "--jobs", "2"]):
+                subprocess.run([os.path.join(BUILD, "vorbix-batch")] + verb, check=True, capture_output=True,
+                               timeout=120)
+            here, there = os.path.join(tmp, "here.json"), os.path.join(tmp, "there.json")
+            done = run_props(args + ["--from-batch", batch, "--json", there])
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(run_props(args + ["--json", here]).returncode, 0)
+            a, b = load(here), load(there)
+            jsonschema.validate(b, SCHEMA)
+            self.assertTrue(b["properties"])
+            self.assertEqual(a["properties"], b["properties"])
+            self.assertEqual([(r["target"], r["verified"]) for r in a["runs"]],
+                             [(r["target"], r["verified"]) for r in b["runs"]])
+            done = run_props([COUNTER, "--frames", "3", "--from-batch", batch, "--json", there])
+            self.assertEqual(done.returncode, 1)
+            self.assertIn("is not that of target", done.stderr)
+            self.assertFalse(os.path.exists(there))
+
+
 class BadInputTest(unittest.TestCase):
     """Bad input: a message that names what is wrong, status 1, no report."""
 

@@ -21,7 +21,7 @@ const char kUsage[] =
     "           [--latches LATCHES | --targets all|N [--seed S]] [--free-latches LATCHES]\n"
     "           [--reachable STATE]... [--prove [--prove-time SECONDS]]\n"
     "           [--jobs N] [--engine NAME] [--time-limit SECONDS]\n"
-    "           [--json FILE] [--csv FILE] [--aiger FILE]\n"
+    "           [--json FILE] [--csv FILE] [--aiger FILE] [--batch-dir DIR | --from-batch BATCH]\n"
     "Unrolls DESIGN (AIGER .aag/.aig, Verilog .v/.sv through yosys, or a .bench netlist) for K\n"
     "frames and takes out the reset clause of each target latch in a run of its own (vorbix,\n"
     "its answer checked by vorbix-check), --jobs runs at a time (default: the cores). Prints the\n"
@@ -33,6 +33,8 @@ const char kUsage[] =
     "with a reset value, or --targets N of them drawn with the seed, or --latches. --engine:\n"
     "vorbix's engine (default auto); --time-limit: CPU seconds per run (default 60, 0: none).\n"
     "--json, --csv: the report for scripts; --aiger: one bad-state output per property.\n"
+    "--batch-dir DIR writes the runs for vorbix-batch (DIR/manifest.toml) instead of running\n"
+    "them; --from-batch BATCH, with the same options, makes the report from that batch's jobs.\n"
     "Exit status: 0 a complete report with every run verified, 2 a report with runs that\n"
     "failed or were stopped (Ctrl-C: \"complete\": false), 1 bad input or usage.\n";
 
@@ -50,7 +52,7 @@ void on_signal(int) {
 
 struct Args {
   PropsOptions props;
-  std::string json, csv, aiger;
+  std::string json, csv, aiger, batch_dir;
   bool frames_given = false;
 };
 
@@ -63,7 +65,8 @@ Args parse_args(int argc, char** argv) {
       {"--top", &top}, {"--jobs", &jobs}, {"--frames", &frames}, {"--time-limit", &time_limit},
       {"--prove-time", &prove_time}};
   const std::pair<const char*, std::string*> values[] = {
-      {"--engine", &o.engine}, {"--json", &a.json}, {"--csv", &a.csv}, {"--aiger", &a.aiger}};
+      {"--engine", &o.engine}, {"--json", &a.json}, {"--csv", &a.csv}, {"--aiger", &a.aiger},
+      {"--batch-dir", &a.batch_dir}, {"--from-batch", &o.from_batch}};
   for (int i = 1; i < argc; i++) {
     std::string arg = argv[i];
     bool has_value = i + 1 < argc;
@@ -95,6 +98,7 @@ Args parse_args(int argc, char** argv) {
     exit(1);
   }
   if (o.design.empty()) usage_error("expected DESIGN");
+  if (!a.batch_dir.empty() && !o.from_batch.empty()) usage_error("--batch-dir and --from-batch exclude each other");
   if (!frames) usage_error("--frames K is required");
   try {
     o.frames = parse_number<int>("frames", *frames, 1, 1000000);
@@ -168,6 +172,14 @@ int main(int argc, char** argv) {
   a.props.progress = [&](const Progress& p) { display.show(p); };
   a.props.stop = &g_stop;
   try {
+    if (!a.batch_dir.empty()) {
+      size_t n = plan_batch(a.props, a.batch_dir);
+      printf("wrote %zu problems and %s/manifest.toml; run them with\n"
+             "  vorbix-batch plan %s/manifest.toml BATCH && vorbix-batch run BATCH [--slurm | --hosts ...]\n"
+             "then make the report with this command's options and --from-batch BATCH\n",
+             n, a.batch_dir.c_str(), a.batch_dir.c_str());
+      return 0;
+    }
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, on_signal);
     Report r = run_props(a.props);
     if (!a.json.empty()) write_file(a.json, report_json(r));

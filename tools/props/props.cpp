@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -98,6 +101,140 @@ struct RunFiles {
   bool partial = false;  // checked with --partial (vorbix stopped at its time limit)
 };
 
+// The design read and checked against the options, and unrolled once for every target.
+struct Prepared {
+  Netlist net;
+  std::vector<int> targets;  // latch indices, ascending
+  std::vector<int> free;
+  std::vector<PartialState> states;
+  Unrolling unrolled;        // every target's reset clause a target
+  std::map<int, int> reset_clause;  // by latch with a reset value: its clause index
+  std::string name(int latch) const {
+    const std::string& n = net.signals[net.latches[latch]].name;
+    return n.empty() ? "l" + std::to_string(latch) : n;
+  }
+};
+
+Prepared prepare(const PropsOptions& o) {
+  if (o.frames < 1) throw OptionError("--frames wants a number of at least 1");
+  if (o.time_limit < 0) throw OptionError("--time-limit wants a number of seconds, 0 for none");
+  if (o.engine.empty() || o.engine.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_-") != std::string::npos)
+    throw OptionError("--engine wants an engine's name, not '" + o.engine + "'");
+  Prepared d;
+  d.net = read_circuit(o.design, o.top);
+  const Netlist& net = d.net;
+  bool any_reset = false;
+  for (int l : net.latches) any_reset = any_reset || net.signals[l].reset >= 0;
+  if (!any_reset)
+    throw std::runtime_error(o.design + ": no latch has a reset value, so there is no reset clause to take out");
+  d.targets = target_latches(net, o);
+  if (d.targets.empty()) throw OptionError("no target: --targets 0 leaves no reset clause to take out");
+  std::sort(d.targets.begin(), d.targets.end());
+  if (o.free_latches)
+    d.free = select_latches(net, "free-latches", *o.free_latches, false);
+  else
+    for (size_t i = 0; i < net.latches.size(); i++) d.free.push_back((int)i);
+  for (const std::string& s : o.reachable) d.states.push_back(parse_state(net, s));
+  UnrollOptions u;
+  u.frames = o.frames;
+  u.target_latches = d.targets;
+  u.free_latches = d.free;
+  d.unrolled = unroll(net, u);
+  // The reset units come first, in latch order.
+  for (size_t i = 0, k = 0; i < net.latches.size(); i++)
+    if (net.signals[net.latches[i]].reset >= 0) d.reset_clause[(int)i] = (int)k++;
+  return d;
+}
+
+// Writes folder/design.cnf and .txt (no targets), and per target k folder/runK.clauses with
+// its reset clause and runK.cnf and runK.txt as links to the design's. Returns the roots.
+std::vector<std::string> write_run_problems(const std::string& folder, const Prepared& d, const PropsOptions& o) {
+  Problem whole = d.unrolled.problem;
+  whole.targets.clear();
+  write_problem(folder + "/design", whole, "vorbix-props " + o.design + " --frames " + std::to_string(o.frames));
+  std::vector<std::string> roots;
+  for (size_t k = 0; k < d.targets.size(); k++) {
+    std::string root = folder + "/run" + std::to_string(k);
+    if (symlink("design.cnf", (root + ".cnf").c_str()) != 0 || symlink("design.txt", (root + ".txt").c_str()) != 0)
+      throw std::runtime_error("cannot link the problem files in " + folder + ": " + strerror(errno));
+    std::ofstream clauses(root + ".clauses");
+    clauses << d.reset_clause.at(d.targets[k]) << "\n";
+    clauses.close();
+    if (!clauses) throw std::runtime_error("cannot write " + root + ".clauses");
+    roots.push_back(root);
+  }
+  return roots;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The runs as a vorbix-batch folder ran them: for each job of BATCH/jobs.txt, the target of
+// its problem root (runK) and its result.json; a target without a job or a result stays
+// "failed" with the reason. Throws when a job holds another problem than its target's.
+void read_batch_runs(const std::string& batch, const std::string& planned, std::vector<RunResult>& runs,
+                     const std::map<int, int>& latch_of_var) {
+  std::ifstream list(batch + "/jobs.txt");
+  if (!list) throw std::runtime_error("cannot open " + batch + "/jobs.txt: is " + batch + " a vorbix-batch folder?");
+  std::vector<char> seen(runs.size(), 0);
+  std::string design_cnf = read_file(planned + "/design.cnf"), design_txt = read_file(planned + "/design.txt");
+  for (std::string job; std::getline(list, job);) {
+    if (job.empty() || job.find('/') != std::string::npos) continue;
+    std::string folder = batch + "/jobs/" + job;
+    nlohmann::json spec = read_json(folder + "/job.json");
+    std::string problem = spec.is_object() && spec["source"].is_object() && spec["source"]["problem"].is_string()
+                              ? std::string(spec["source"]["problem"]) : "";
+    std::string base = problem.substr(problem.find_last_of('/') + 1);
+    if (base.compare(0, 3, "run") != 0 || base.size() < 4 || base.size() > 12 ||
+        base.find_first_not_of("0123456789", 3) != std::string::npos || std::stoul(base.substr(3)) >= runs.size())
+      throw std::runtime_error(folder + ": the job runs no problem of this call's targets (" + problem + ")");
+    size_t k = std::stoul(base.substr(3));
+    RunResult& run = runs[k];
+    std::string root = folder + "/problem";
+    std::string clauses = read_file(root + ".clauses"), expected = read_file(planned + "/" + base + ".clauses");
+    if (clauses != expected || read_file(root + ".txt") != design_txt || read_file(root + ".cnf") != design_cnf)
+      throw std::runtime_error(folder + ": its problem is not that of target " + run.target +
+                               " with these options (another design, frame count or latch list?)");
+    seen[k] = 1;
+    nlohmann::json result = read_json(folder + "/result.json");
+    if (!result.is_object()) {
+      run.verdict = "failed";
+      run.message = "the batch's job " + job + " has no result";
+      continue;
+    }
+    auto text = [](const nlohmann::json& j, const char* key) {
+      return j.is_object() && j.contains(key) && j[key].is_string() ? std::string(j[key]) : std::string();
+    };
+    auto number = [](const nlohmann::json& j, const char* key) {
+      return j.is_object() && j.contains(key) && j[key].is_number() ? j[key].get<double>() : 0.0;
+    };
+    const nlohmann::json &v = result["vorbix"], &c = result["check"];
+    std::string verdict = text(v, "verdict"), check = text(c, "verdict");
+    run.cpu_time = number(v, "cpu_s");
+    run.check_cpu_time = number(c, "cpu_s");
+    run.wall_time = number(v, "wall_s") + number(c, "wall_s");
+    bool partial = verdict == "not finished" && text(v, "stopped_by") == "time limit";
+    run.verdict = verdict == "finished" ? "finished" : partial ? "time limit" : "failed";
+    if (run.verdict == "failed") {
+      run.message = "vorbix in job " + job + ": " + (text(v, "message").empty() ? verdict : text(v, "message"));
+      continue;
+    }
+    if (check != "verified" || (c.is_object() && c.contains("partial") && c["partial"].is_boolean() && c["partial"].get<bool>() != partial)) {
+      run.message = "vorbix-check in job " + job + ": " + (text(c, "message").empty() ? check : text(c, "message"));
+      continue;
+    }
+    run.verified = true;
+    for (const std::vector<int>& cl : read_solution(root)) run.solution.push_back(latch_clause(cl, latch_of_var));
+    run.clauses = (int)run.solution.size();
+  }
+  for (size_t k = 0; k < runs.size(); k++)
+    if (!seen[k]) runs[k].verdict = "failed", runs[k].message = "no job of the batch runs this target";
+}
+
 }  // namespace
 
 Report run_props(const PropsOptions& o) {
@@ -106,23 +243,10 @@ Report run_props(const PropsOptions& o) {
   std::atomic<bool> never(false);
   const std::atomic<bool>& stop = o.stop ? *o.stop : never;
   auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-  if (o.frames < 1) throw OptionError("--frames wants a number of at least 1");
-  if (o.time_limit < 0) throw OptionError("--time-limit wants a number of seconds, 0 for none");
-
-  Netlist net = read_circuit(o.design, o.top);
-  bool any_reset = false;
-  for (int l : net.latches) any_reset = any_reset || net.signals[l].reset >= 0;
-  if (!any_reset)
-    throw std::runtime_error(o.design + ": no latch has a reset value, so there is no reset clause to take out");
-  std::vector<int> targets = target_latches(net, o);
-  if (targets.empty()) throw OptionError("no target: --targets 0 leaves no reset clause to take out");
-  std::sort(targets.begin(), targets.end());
-  std::vector<int> free = o.free_latches ? select_latches(net, "free-latches", *o.free_latches, false)
-                                         : std::vector<int>();
-  if (!o.free_latches)
-    for (size_t i = 0; i < net.latches.size(); i++) free.push_back((int)i);
-  std::vector<PartialState> states;
-  for (const std::string& s : o.reachable) states.push_back(parse_state(net, s));
+  Prepared d = prepare(o);
+  const Netlist& net = d.net;
+  const std::vector<int>& targets = d.targets;
+  const Unrolling& unrolled = d.unrolled;
 
   Report r;
   r.design = o.design;
@@ -133,51 +257,35 @@ Report run_props(const PropsOptions& o) {
   r.jobs = o.jobs > 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
   r.prove = o.prove;
   r.reachable = o.reachable;
-  auto name = [&](int latch) {
-    const std::string& n = net.signals[net.latches[latch]].name;
-    return n.empty() ? "l" + std::to_string(latch) : n;
-  };
-  for (int l : free) r.free_latches.push_back(name(l));
-
-  UnrollOptions u;
-  u.frames = o.frames;
-  u.target_latches = targets;
-  u.free_latches = free;
-  Unrolling unrolled = unroll(net, u);
+  auto name = [&](int latch) { return d.name(latch); };
+  for (int l : d.free) r.free_latches.push_back(name(l));
   r.circuit = is_and_inverter(o.design) ? net : to_and_inverter(net);
   std::map<int, int> latch_of_var, var_of_latch;
   for (const MapEntry& e : unrolled.map) latch_of_var[e.var] = e.index, var_of_latch[e.index] = e.var;
-  // The reset clause of each target: the reset units come first, in latch order.
-  std::map<int, int> reset_clause;
-  for (size_t i = 0, k = 0; i < net.latches.size(); i++)
-    if (net.signals[net.latches[i]].reset >= 0) reset_clause[(int)i] = (int)k++;
 
   PrivateDir dir("vorbix-props");
-  Problem whole = unrolled.problem;
-  whole.targets.clear();
-  write_problem(dir.path() + "/design", whole, "vorbix-props " + o.design + " --frames " + std::to_string(o.frames));
-
-  // One root per run: its own .clauses, links to the shared .cnf and .txt.
+  std::vector<std::string> roots = write_run_problems(dir.path(), d, o);
   std::vector<RunFiles> files(targets.size());
   r.runs.resize(targets.size());
   ChildPool pool(r.jobs);
   double deadline = o.time_limit > 0 ? 2 * o.time_limit + 30 : 0;
   for (size_t k = 0; k < targets.size(); k++) {
-    std::string root = dir.path() + "/run" + std::to_string(k);
+    std::string root = roots[k];
     files[k].root = root;
-    if (symlink("design.cnf", (root + ".cnf").c_str()) != 0 || symlink("design.txt", (root + ".txt").c_str()) != 0)
-      throw std::runtime_error("cannot link the problem files in " + dir.path());
-    std::ofstream(root + ".clauses") << reset_clause.at(targets[k]) << "\n";
     r.runs[k].target = name(targets[k]);
     r.runs[k].latch = targets[k];
     r.runs[k].verdict = "stopped";
     std::vector<std::string> argv{o.bin_dir + "/vorbix", root, "--engine=" + o.engine, "--stats=" + root + ".stats.json"};
     if (o.time_limit > 0) argv.push_back("t" + std::to_string(o.time_limit));
-    pool.add({argv, root + ".out", "", deadline, (int)(2 * k)});
+    if (o.from_batch.empty()) pool.add({argv, root + ".out", "", deadline, (int)(2 * k)});
   }
 
   std::set<std::vector<int>> distinct;
   Progress progress{"runs", 0, targets.size(), 0, 0};
+  if (!o.from_batch.empty()) {
+    read_batch_runs(o.from_batch, dir.path(), r.runs, latch_of_var);
+    progress.runs_done = targets.size();
+  }
   auto report_progress = [&](const std::string& phase) {
     progress.phase = phase;
     progress.properties = distinct.size();
@@ -259,7 +367,7 @@ Report run_props(const PropsOptions& o) {
     p.text = property_text(cnf, names);
     p.clause = std::move(m.clause);
     p.from = std::move(m.from);
-    for (const PartialState& s : states)
+    for (const PartialState& s : d.states)
       if (violates(s, p.clause)) p.violated_by.push_back(s.text);
     r.properties.push_back(std::move(p));
   }
@@ -301,4 +409,22 @@ void write_report_aiger(const std::string& path, const Report& r) {
   AtomicFile f(path);
   fwrite(text.data(), 1, text.size(), f.stream());
   f.commit();
+}
+
+size_t plan_batch(const PropsOptions& o, const std::string& dir) {
+  Prepared d = prepare(o);
+  std::error_code ec;
+  if (std::filesystem::exists(dir, ec) && !std::filesystem::is_empty(dir, ec))
+    throw std::runtime_error(dir + " exists and is not empty");
+  std::filesystem::create_directories(dir, ec);
+  if (ec) throw std::runtime_error("cannot make " + dir + ": " + ec.message());
+  std::vector<std::string> roots = write_run_problems(dir, d, o);
+  // Plain names only reach the manifest: run roots, and an engine name that vorbix-batch checks too.
+  std::string manifest = "# The runs of vorbix-props, one problem per target (its latch's reset clause).\nproblems = [";
+  for (size_t k = 0; k < roots.size(); k++) manifest += (k ? ", " : "") + std::string("\"run") + std::to_string(k) + "\"";
+  manifest += "]\nengines = [\"" + o.engine + "\"]\n\n[limits]\ne = 0\nt = " + std::to_string((long long)o.time_limit) + "\n";
+  AtomicFile f(dir + "/manifest.toml");
+  fputs(manifest.c_str(), f.stream());
+  f.commit();
+  return roots.size();
 }

@@ -44,6 +44,8 @@ struct PropsOptions {
   std::string engine = "auto";
   double time_limit = 60;                   // CPU seconds per run (vorbix's t option)
   std::string bin_dir;                      // where vorbix and vorbix-check are
+  std::string from_batch;                   // a vorbix-batch folder whose jobs ran the runs of
+                                            // plan_batch: their results instead of runs here
   const std::atomic<bool>* stop = nullptr;  // set: stop soon, report what is done (incomplete)
   std::function<void(const Progress&)> progress;  // called as runs end and phases change
 };
@@ -57,6 +59,14 @@ struct PropsOptions {
 // verified to be implied). Everything it writes is in a private temporary folder, removed
 // before it returns.
 Report run_props(const PropsOptions& o);
+
+// Writes the runs of run_props for vorbix-batch instead of running them: dir (new or empty)
+// gets the problems, one root runK per target, and manifest.toml with the engine and the
+// time limit. After `vorbix-batch plan dir/manifest.toml BATCH` and `vorbix-batch run BATCH`,
+// run_props with from_batch = BATCH and the same options makes the report from the jobs'
+// results: each job must hold the problem of its target (checked), and its check's verdict
+// decides as a run's here. Returns the number of problems; throws as run_props.
+size_t plan_batch(const PropsOptions& o, const std::string& dir);
 
 // The report's properties as AIGER 1.9 bad-state outputs on the design (binary unless path
 // ends in .aag), as vorbix-aig --write-aiger writes them, replacing the file whole. Throws
