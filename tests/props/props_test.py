@@ -381,6 +381,12 @@ class FailingRunsTest(unittest.TestCase):
                 self.assertEqual([(r["verdict"], r["verified"]) for r in report["runs"]], [(verdict, False)] * 3)
                 self.assertTrue(all(r["message"] for r in report["runs"]))
 
+    def test_a_missing_vorbix_fails_the_runs(self):
+        done, report = self.run_with(["--latches", "seen"])
+        self.assertEqual(done.returncode, 2, done.stderr)
+        self.assertEqual([(r["verdict"], r["verified"]) for r in report["runs"]], [("failed", False)])
+        self.assertIn("cannot run", report["runs"][0]["message"])
+
     def test_ctrl_c_writes_an_incomplete_report(self):
         self.stand_in("sleep 30\n")
         out = os.path.join(self.bin, "r.json")

@@ -118,21 +118,26 @@ void ChildPool::run(const std::atomic<bool>& stop, const std::function<void(cons
     rusage ru;
     std::vector<std::pair<Command, Outcome>> finished;
     std::vector<pid_t> ended;
-    for (auto& [p, r] : running)
-      if (wait4(p, &status, WNOHANG, &ru) == p) {
-        Outcome o;
-        o.cpu_time = cpu_seconds(ru);
-        o.wall_time = seconds_since(r.start);
-        if (past_deadline.count(p))
-          o.end = Outcome::End::Deadline;
-        else if (WIFEXITED(status))
-          o.end = Outcome::End::Exited, o.status = WEXITSTATUS(status);
-        else
-          o.end = Outcome::End::Signalled, o.status = WTERMSIG(status);
-        kill(-p, SIGKILL);  // whatever the child left running in its group
-        finished.push_back({std::move(r.command), o});
-        ended.push_back(p);
+    for (auto& [p, r] : running) {
+      // Seen ended but not yet reaped, so that its group id cannot be another's when the
+      // rest of its group is killed.
+      siginfo_t info{};
+      if (waitid(P_PID, p, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != p) continue;
+      kill(-p, SIGKILL);  // whatever the child left running in its group
+      while (wait4(p, &status, 0, &ru) < 0 && errno == EINTR) {
       }
+      Outcome o;
+      o.cpu_time = cpu_seconds(ru);
+      o.wall_time = seconds_since(r.start);
+      if (past_deadline.count(p))
+        o.end = Outcome::End::Deadline;
+      else if (WIFEXITED(status))
+        o.end = Outcome::End::Exited, o.status = WEXITSTATUS(status);
+      else
+        o.end = Outcome::End::Signalled, o.status = WTERMSIG(status);
+      finished.push_back({std::move(r.command), o});
+      ended.push_back(p);
+    }
     for (pid_t p : ended) running.erase(p), past_deadline.erase(p);
     for (auto& [c, o] : finished) done(c, o);
     bool reaped = !finished.empty();

@@ -69,6 +69,12 @@ std::string abnormal_end(const Outcome& o, const std::string& what) {
   return "";
 }
 
+// Whether a child was stopped, or never started, for a stop request (a child that could not
+// be started has a message and failed).
+bool stopped(const Outcome& o) {
+  return o.end == Outcome::End::Stopped || (o.end == Outcome::End::NotStarted && o.message.empty());
+}
+
 // The targets: --latches, --targets all|N [--seed S], else every latch with a reset value.
 std::vector<int> target_latches(const Netlist& net, const PropsOptions& o) {
   if (o.latches && o.targets) throw OptionError("--targets and --latches exclude each other");
@@ -313,7 +319,7 @@ Report run_props(const PropsOptions& o) {
             run.verdict = "time limit";
             files[k].partial = true;
           } else {
-            run.verdict = out.end == Outcome::End::Stopped || out.end == Outcome::End::NotStarted ? "stopped" : "failed";
+            run.verdict = stopped(out) ? "stopped" : "failed";
             run.message = !why.empty() ? why
                           : stats.is_object() && stats["message"].is_string()
                               ? std::string(stats["message"])
@@ -340,7 +346,7 @@ Report run_props(const PropsOptions& o) {
           }
           run.clauses = (int)run.solution.size();
         } else {
-          if (out.end == Outcome::End::Stopped || out.end == Outcome::End::NotStarted) run.verdict = "stopped";
+          if (stopped(out)) run.verdict = "stopped";
           run.message = !why.empty() ? why : "vorbix-check: " + last_line(c.output);
         }
         report_progress("runs");
