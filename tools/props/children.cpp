@@ -54,6 +54,7 @@ pid_t start(const Command& c, std::string& message) {
     dup2(out, 2);
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
     if (!c.cwd.empty() && chdir(c.cwd.c_str()) != 0) {
       int e = errno;
       (void)!write(report[1], &e, sizeof e);

@@ -31,7 +31,7 @@ const char kUsage[] =
     "--time-limit). LATCHES: comma-separated registers (count), bits (count[2]) or 0-based\n"
     "latch indices; STATE: NAME=VALUE,... (count=4, full=1,count[0]=0). Targets: every latch\n"
     "with a reset value, or --targets N of them drawn with the seed, or --latches. --engine:\n"
-    "vorbix's engine (default auto); --time-limit: CPU seconds per run (default 60, 0: none).\n"
+    "vorbix's engine (default frames); --time-limit: CPU seconds per run (default 60, 0: none).\n"
     "--json, --csv: the report for scripts; --aiger: one bad-state output per property.\n"
     "--batch-dir DIR writes the runs for vorbix-batch (DIR/manifest.toml) instead of running\n"
     "them; --from-batch BATCH, with the same options, makes the report from that batch's jobs.\n"
@@ -181,6 +181,9 @@ int main(int argc, char** argv) {
       return 0;
     }
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, on_signal);
+    // A reader of the progress or the table that goes away (a pipe into head, a killed
+    // parent) must not end the tool before it removes its temporary folder.
+    signal(SIGPIPE, SIG_IGN);
     Report r = run_props(a.props);
     if (!a.json.empty()) write_file(a.json, report_json(r));
     if (!a.csv.empty()) write_file(a.csv, report_csv(r));

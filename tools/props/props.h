@@ -41,7 +41,7 @@ struct PropsOptions {
   bool prove = false;                       // ask ABC's PDR
   double prove_time = 0;                    // ABC's seconds per property (0: time_limit)
   int jobs = 0;                             // child processes at once (0: the machine's cores)
-  std::string engine = "auto";
+  std::string engine = "frames";            // vorbix's engine for every run
   double time_limit = 60;                   // CPU seconds per run (vorbix's t option)
   std::string bin_dir;                      // where vorbix and vorbix-check are
   std::string from_batch;                   // a vorbix-batch folder whose jobs ran the runs of
