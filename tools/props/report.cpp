@@ -13,10 +13,12 @@ std::string join(const std::vector<std::string>& items, const std::string& sep) 
   return out;
 }
 
-// "yes", "no" or "-" for ABC's word on a property.
-std::string proved_word(const Property& p, bool asked) {
-  if (!asked) return "";
-  return !p.proved ? "undecided" : *p.proved ? "proved" : "refuted";
+// ABC's word on a property.
+std::string proved_word(const Property& p) { return !p.proved ? "undecided" : *p.proved ? "proved" : "refuted"; }
+
+// text padded with blanks to width (longer text is kept whole).
+std::string padded(const std::string& text, size_t width) {
+  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
 // A CSV field, quoted when it holds a comma, a quote or a line end.
@@ -52,20 +54,13 @@ std::string report_table(const Report& r) {
   size_t width = 8;
   for (const Property& p : r.properties) width = std::max(width, p.text.size());
   width = std::min<size_t>(width, 60);
-  snprintf(line, sizeof line, "%-*s  %-9s  %-9s%s  from\n", (int)width, "property", "unwanted", "invariant",
-           r.prove ? "  ABC      " : "");
-  out += line;
+  out += padded("property", width) + "  unwanted   invariant  " + (r.prove ? "ABC        " : "") + "from\n";
   for (const Property& p : r.properties) {
-    std::string unwanted = p.unwanted() ? "UNWANTED" : "";
-    snprintf(line, sizeof line, "%-*s  %-9s  %-9s", (int)width, p.text.c_str(), unwanted.c_str(),
-             p.invariant ? "invariant" : "");
-    out += line;
-    if (r.prove) {
-      snprintf(line, sizeof line, "  %-9s", proved_word(p, true).c_str());
-      out += line;
-    }
-    out += "  " + join(p.from, ",") + "\n";
-    if (p.unwanted()) out += std::string(width > 2 ? 2 : 0, ' ') + "  violated by " + join(p.violated_by, "; ") + "\n";
+    out += padded(p.text, width) + "  " + padded(p.unwanted() ? "UNWANTED" : "", 9) + "  " +
+           padded(p.invariant ? "invariant" : "", 9) + "  ";
+    if (r.prove) out += padded(proved_word(p), 9) + "  ";
+    out += join(p.from, ",") + "\n";
+    if (p.unwanted()) out += "    violated by " + join(p.violated_by, "; ") + "\n";
   }
   for (const RunResult& run : r.runs)
     if (!run.verified)
