@@ -381,6 +381,20 @@ class FailingRunsTest(unittest.TestCase):
                 self.assertEqual([(r["verdict"], r["verified"]) for r in report["runs"]], [(verdict, False)] * 3)
                 self.assertTrue(all(r["message"] for r in report["runs"]))
 
+    def test_a_check_out_of_time_goes_to_the_bdd_method(self):
+        os.symlink(os.path.join(BUILD, "vorbix"), os.path.join(self.bin, "vorbix"))
+        check = os.path.join(self.bin, "vorbix-check")
+        os.remove(check)
+        with open(check, "w") as f:
+            f.write('#!/bin/sh\ncase "$*" in *--method=bdd*) exec "%s" "$@";; esac\nwhile :; do :; done\n'
+                    % os.path.join(BUILD, "vorbix-check"))
+        os.chmod(check, 0o755)
+        done, report = self.run_with(["--latches", "hold", "--time-limit", "1"])
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual([(r["verdict"], r["verified"]) for r in report["runs"]], [("finished", True)])
+        self.assertGreater(report["runs"][0]["check_cpu_time"], 1)
+        self.assertTrue(report["properties"])
+
     def test_a_missing_vorbix_fails_the_runs(self):
         done, report = self.run_with(["--latches", "seen"])
         self.assertEqual(done.returncode, 2, done.stderr)

@@ -55,6 +55,10 @@ pid_t start(const Command& c, std::string& message) {
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
     signal(SIGPIPE, SIG_DFL);
+    if (c.cpu_limit > 0) {
+      rlimit lim{(rlim_t)c.cpu_limit + 1, (rlim_t)c.cpu_limit + 6};
+      setrlimit(RLIMIT_CPU, &lim);
+    }
     if (!c.cwd.empty() && chdir(c.cwd.c_str()) != 0) {
       int e = errno;
       (void)!write(report[1], &e, sizeof e);

@@ -19,6 +19,8 @@ struct Command {
   std::string cwd;                // the folder it runs in ("": the caller's)
   double deadline = 0;            // wall seconds after which the child is killed (0: none)
   int tag = 0;                    // the caller's, handed back with the outcome
+  double cpu_limit = 0;           // CPU seconds at which the system sends SIGXCPU (0: none),
+                                  // SIGKILL 5 s later
 };
 
 struct Outcome {

@@ -1,6 +1,7 @@
 // The runs of vorbix-props, their checks, and the classification of the merged properties.
 #include "tools/props/props.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -283,7 +284,7 @@ Report run_props(const PropsOptions& o) {
     r.runs[k].verdict = "stopped";
     std::vector<std::string> argv{o.bin_dir + "/vorbix", root, "--engine=" + o.engine, "--stats=" + root + ".stats.json"};
     if (o.time_limit > 0) argv.push_back("t" + std::to_string(o.time_limit));
-    if (o.from_batch.empty()) pool.add({argv, root + ".out", "", deadline, (int)(2 * k)});
+    if (o.from_batch.empty()) pool.add({argv, root + ".out", "", deadline, (int)(3 * k)});
   }
 
   std::set<std::vector<int>> distinct;
@@ -298,16 +299,27 @@ Report run_props(const PropsOptions& o) {
     progress.elapsed = elapsed();
     if (o.progress) o.progress(progress);
   };
+  // vorbix-check, by SAT or with property 3 by BDDs, at most the run's time limit of CPU
+  // time (the system's CPU limit, its signal ending it), and the run's wall deadline.
+  auto check_command = [&](const std::string& root, bool partial, bool bdd, int tag) {
+    std::vector<std::string> argv{o.bin_dir + "/vorbix-check", root};
+    if (partial) argv.push_back("--partial");
+    if (bdd) argv.push_back("--method=bdd");
+    Command c{argv, root + (bdd ? ".bdd-check.out" : ".check.out"), "", deadline, tag};
+    c.cpu_limit = o.time_limit;
+    return c;
+  };
   report_progress("runs");
   pool.run(
       stop,
       [&](const Command& c, const Outcome& out) {
-        size_t k = c.tag / 2;
-        bool is_check = c.tag % 2 == 1;
+        // Tags: 3k for target k's vorbix, 3k + 1 for its check by SAT, 3k + 2 by BDDs.
+        size_t k = c.tag / 3;
+        int stage = c.tag % 3;
         RunResult& run = r.runs[k];
         run.wall_time += out.wall_time;
         std::string root = files[k].root;
-        if (!is_check) {
+        if (stage == 0) {
           run.cpu_time = out.cpu_time;
           std::string why = abnormal_end(out, "vorbix");
           nlohmann::json stats = read_json(root + ".stats.json");
@@ -328,14 +340,20 @@ Report run_props(const PropsOptions& o) {
             report_progress("runs");
             return;
           }
-          std::vector<std::string> argv{o.bin_dir + "/vorbix-check", root};
-          if (files[k].partial) argv.push_back("--partial");
-          pool.add({argv, root + ".check.out", "", deadline, (int)(2 * k + 1)}, true);
+          pool.add(check_command(root, files[k].partial, false, (int)(3 * k + 1)), true);
           return;
         }
-        run.check_cpu_time = out.cpu_time;
-        progress.runs_done++;
+        run.check_cpu_time += out.cpu_time;
         std::string why = abnormal_end(out, "vorbix-check");
+        bool out_of_time = out.end == Outcome::End::Deadline ||
+                           (out.end == Outcome::End::Signalled && (out.status == SIGXCPU || out.status == SIGKILL));
+        if (stage == 1 && out_of_time && !files[k].partial) {
+          // The SAT method's property 3 ran out of time: the BDD method decides it, in as
+          // much time again.
+          pool.add(check_command(root, false, true, (int)(3 * k + 2)), true);
+          return;
+        }
+        progress.runs_done++;
         if (why.empty() && out.status == 0) {
           run.verified = true;
           for (const std::vector<int>& cl : read_solution(root)) {
