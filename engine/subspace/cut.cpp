@@ -8,26 +8,42 @@
 
 namespace {
 
-// A search asks its caller's keep_going once every this many steps.
-const unsigned kPollSteps = 1u << 14;
-// The first distance from the sources searched; each further round doubles it.
-const int kFirstRadius = 4;
+// A search asks its caller's keep_going once every this many steps (arcs or clause literals
+// looked at).
+const uint64_t kPollSteps = 1u << 14;
+// A search (a whole chain) takes at most this many steps per literal of the formula, and at
+// least kMinBudget: past them it ends as if no further cut existed. The cuts far from the
+// targets of a large formula would take a maximum flow of hundreds of paths over all of it,
+// which costs many times the reading of the formula, for cuts that matter least.
+const uint64_t kStepsPerLiteral = 8;
+const uint64_t kMinBudget = 1u << 23;
+// The first ball holds about this many variables; each further round's kGrowth times more.
+const size_t kFirstBall = 1024;
+const size_t kGrowth = 4;
 
-// The caller's check, asked every kPollSteps steps; once it said stop, stopped() stays true.
+// The steps of a search against its budget, and the caller's check, asked every kPollSteps
+// steps; once either said stop, stopped() stays true (and exhausted() tells which).
 class Poll {
  public:
-  explicit Poll(const std::function<bool()>& keep_going) : keep_going_(keep_going) {}
-  bool stopped() {
-    if (stopped_) return true;
-    if (++steps_ % kPollSteps != 0 || !keep_going_) return false;
-    stopped_ = !keep_going_();
-    return stopped_;
+  Poll(const std::function<bool()>& keep_going, uint64_t budget) : keep_going_(keep_going), budget_(budget) {}
+  // Counts n steps; true once the search must end.
+  bool charge(uint64_t n) {
+    steps_ += n;
+    if (steps_ < next_check_) return stopped_;
+    next_check_ = steps_ + kPollSteps;
+    if (steps_ > budget_) exhausted_ = true;
+    if (!stopped_ && keep_going_) stopped_ = !keep_going_();
+    return stopped();
   }
+  bool stopped() const { return stopped_ || exhausted_; }
+  bool exhausted() const { return exhausted_ && !stopped_; }
 
  private:
   const std::function<bool()>& keep_going_;
-  unsigned steps_ = 0;
-  bool stopped_ = false;
+  uint64_t budget_;
+  uint64_t steps_ = 0, next_check_ = kPollSteps;
+  bool stopped_ = false;    // keep_going said stop
+  bool exhausted_ = false;  // the budget is spent
 };
 
 // What augment returns when the caller's check stopped it.
@@ -61,7 +77,7 @@ class Network {
     std::vector<int> path;  // the arcs from s to u
     int u = s, added = 0;
     for (;;) {
-      if (poll_.stopped()) return kStopped;
+      if (poll_.charge(1)) return kStopped;
       if (u == t) {
         int bottleneck = INT_MAX;
         for (int a : path) bottleneck = std::min(bottleneck, cap_[a]);
@@ -75,7 +91,9 @@ class Network {
         continue;
       }
       int& j = next_[u];
+      int from = j;
       while (j < first_[u + 1] && !(cap_[order_[j]] > 0 && level_[to_[order_[j]]] == level_[u] + 1)) j++;
+      poll_.charge((uint64_t)(j - from));
       if (j < first_[u + 1]) {
         path.push_back(order_[j]);
         u = to_[order_[j]];
@@ -100,7 +118,7 @@ class Network {
     level_[s] = 0;
     reached[s] = 1;
     for (size_t i = 0; i < queue_.size(); i++) {
-      if (poll_.stopped()) return false;
+      if (poll_.charge((uint64_t)(first_[queue_[i] + 1] - first_[queue_[i]]) + 1)) return false;
       if (reached[t] && level_[queue_[i]] >= level_[t]) break;  // no shortest path goes on from here
       for (int j = first_[queue_[i]]; j < first_[queue_[i] + 1]; j++) {
         int a = order_[j], v = to_[a];
@@ -121,18 +139,20 @@ class Network {
 
 // The cut search: the sources are the targets' variables at first, the last cut's variables
 // once it was passed; the variables behind them (the sources and the sides of the cuts
-// passed) are never entered again. Each round takes the ball of the variables within some
-// distance of the sources (through clauses, never through a free variable) and its network:
+// passed) are never entered again. Each round takes a ball of variables around the sources
+// (met through clauses, never through a free variable; see take_ball) and its network:
 // variable v of the ball has an in and an out node, joined by an arc of capacity 1 unless v
 // is a source or free; each clause of the ball is a node joined to its variables both ways; a
-// source's in node hangs off the network's source, and a free variable's out node, or one at
-// the ball's edge (the distance searched, where the formula goes on), feeds the sink. A
-// minimum cut of the ball's network is then a cut of the whole formula.
+// source's in node hangs off the network's source, and a free variable's out node, or one on
+// the ball's edge (where the formula goes on), feeds the sink. A minimum cut of the ball's
+// network is then a cut of the whole formula.
 class CutSearch {
  public:
   CutSearch(const DNF& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags, int num_vars,
             const CutOptions& options)
-      : clauses_(clauses), quant_(quant_flags), poll_(options.keep_going), neg_(options.neg_occs),
+      : clauses_(clauses), quant_(quant_flags),
+        poll_(options.keep_going, std::max(kMinBudget, kStepsPerLiteral * (uint64_t)clauses.num_items())),
+        neg_(options.neg_occs),
         pos_(options.pos_occs) {
     int n = num_vars > 0 ? num_vars : 0;
     if (!neg_ || !pos_) {
@@ -154,14 +174,16 @@ class CutSearch {
 
   // The cut nearest the sources of at most max_size variables: the ball's, from the first
   // round whose ball holds everything reachable, or whose cut lies inside the ball and is no
-  // larger than the cut of the ball of twice its distance (whose cut is then taken).
+  // larger than the cut of the round before (a kGrowth times smaller ball).
   Cut next(size_t max_size) {
     Cut cut;
     if (touches_free_) return cut;
     size_t before = SIZE_MAX;  // the cut of the round before, inside its ball
-    for (int radius = kFirstRadius;; radius *= 2) {
-      bool complete = take_ball(radius);
-      Round r = poll_.stopped() ? Round::Stopped : flow_round(radius, complete, max_size, cut);
+    for (size_t size = std::max(kFirstBall, kGrowth * sources_.size());; size *= kGrowth) {
+      bool complete = take_ball(size);
+      Round r = poll_.stopped() ? Round::Stopped : flow_round(complete, max_size, cut);
+      // A spent budget ends the search as if there were no cut.
+      if (r == Round::Stopped && poll_.exhausted()) r = Round::Decided, cut = Cut();
       clear_ball();
       if (r == Round::Stopped) cut.kind = Cut::Kind::Stopped;
       if (r == Round::Inside && !complete && cut.vars.size() < before) {
@@ -192,38 +214,37 @@ class CutSearch {
     Stopped
   };
 
-  // The ball of the variables within radius of the sources and the clauses between them; true
-  // when it holds every variable reachable from them.
-  bool take_ball(int radius) {
-    dist_.clear();
-    for (int v : sources_) enter(v, 0);
-    bool complete = true;
-    for (size_t i = 0; i < ball_vars_.size(); i++) {
-      if (poll_.stopped()) return false;
-      int u = ball_vars_[i], d = dist_[i];
+  // The ball: the variables met by a breadth-first search from the sources through the
+  // clauses, which takes the clauses of each variable it meets (its expanded ones, the first
+  // expanded_) until it has met size variables; true when it holds every variable reachable
+  // from the sources. The rest are its edge.
+  bool take_ball(size_t size) {
+    for (int v : sources_) enter(v);
+    for (expanded_ = 0; expanded_ < ball_vars_.size(); expanded_++) {
+      if (poll_.charge(1)) return false;
+      if (expanded_ >= sources_.size() && ball_vars_.size() >= size) return false;
+      int u = ball_vars_[expanded_];
       if (quant_[u - 1] == 0) continue;  // a free variable ends every path through it
-      if (d == radius) {
-        complete = false;
-        continue;
-      }
       for (const DNF* occs : {neg_, pos_})
         for (int k : (*occs)[u - 1]) {
           if (clause_in_[k]) continue;
           clause_in_[k] = 1;
           ball_clauses_.push_back(k);
+          poll_.charge(clauses_[k].size());
           for (int l : clauses_[k]) {
             int w = std::abs(l);
-            if (slot_[w] < 0 && !behind_[w]) enter(w, d + 1);
+            if (slot_[w] < 0 && !behind_[w]) enter(w);
           }
         }
     }
-    return complete;
+    return true;
   }
-  void enter(int v, int d) {
+  void enter(int v) {
     slot_[v] = (int)ball_vars_.size();
     ball_vars_.push_back(v);
-    dist_.push_back(d);
   }
+  // A variable of the ball whose clauses are not all in it.
+  bool on_edge(int i) const { return (size_t)i >= expanded_ && quant_[ball_vars_[i] - 1] != 0 && !behind_[ball_vars_[i]]; }
   void clear_ball() {
     for (int v : ball_vars_) slot_[v] = -1;
     for (int k : ball_clauses_) clause_in_[k] = 0;
@@ -233,7 +254,7 @@ class CutSearch {
 
   // The maximum flow of the ball's network and its cut nearest the sources, in cut; side_
   // gets the variables before the cut.
-  Round flow_round(int radius, bool complete, size_t max_size, Cut& cut) {
+  Round flow_round(bool complete, size_t max_size, Cut& cut) {
     cut = Cut();
     int nb = (int)ball_vars_.size(), source = 2 * nb + (int)ball_clauses_.size(), sink = source + 1;
     Network net(sink + 1, poll_);
@@ -242,7 +263,7 @@ class CutSearch {
       bool src = behind_[v], free = quant_[v - 1] == 0;
       net.arc(2 * i, 2 * i + 1, src || free ? INT_MAX : 1);
       if (src) net.arc(source, 2 * i, INT_MAX);
-      if (free || (!complete && dist_[i] == radius)) net.arc(2 * i + 1, sink, INT_MAX);
+      if (free || on_edge(i)) net.arc(2 * i + 1, sink, INT_MAX);
     }
     for (int j = 0; j < (int)ball_clauses_.size(); j++)
       for (int l : clauses_[ball_clauses_[j]]) {
@@ -273,7 +294,7 @@ class CutSearch {
         side_.push_back(ball_vars_[i]);
       } else {
         cut.vars.push_back(ball_vars_[i]);
-        edge = edge || dist_[i] == radius;
+        edge = edge || on_edge(i);
       }
     }
     std::sort(cut.vars.begin(), cut.vars.end());
@@ -292,7 +313,8 @@ class CutSearch {
   std::vector<char> behind_;     // by variable: a source, or on the sources' side of a passed cut
   std::vector<int> slot_;        // by variable: its place in ball_vars_, -1 outside the ball
   std::vector<char> clause_in_;  // by clause: in the ball
-  std::vector<int> ball_vars_, dist_, ball_clauses_;  // the ball: its variables (and their distances), its clauses
+  std::vector<int> ball_vars_, ball_clauses_;  // the ball's variables, in the order met, and its clauses
+  size_t expanded_ = 0;          // the ball's variables whose clauses it holds: the first ones
   std::vector<int> side_;        // the variables before the last cut found
   bool touches_free_ = false;    // a target holds a free variable
 };

@@ -8,7 +8,9 @@
 // edge or is too large. A cut found so separates the targets from the free variables in the
 // whole formula; it is the whole formula's smallest one whenever that lies inside the region
 // searched, and the cuts nearest the targets need only the first frames of an unrolled
-// circuit, so the search's cost follows the region it needs, not the formula.
+// circuit, so the search's cost follows the region it needs, not the formula. A search (a
+// whole chain) also ends, as if no further cut existed, once it has taken a few steps per
+// literal of the formula: the far cuts of a large formula would cost many readings of it.
 #pragma once
 
 #include <functional>
