@@ -34,7 +34,27 @@ class HeldStops {
   sigset_t previous_;
 };
 
-// The name of a stopping signal ("SIGINT", ...), or "signal N" for any other.
+// The stop cause that a TimeLimitAlarm requests.
+const int kTimeLimitStop = -1;
+
+// While a TimeLimitAlarm lives (inside a SignalStops, which names the stop request), the
+// process's user CPU time reaching secs requests a stop with cause kTimeLimitStop, by the
+// system's virtual timer (SIGVTALRM): so the time limit also interrupts a long solve, or any
+// phase between two checks of the time, instead of only the next check. Its end disarms the
+// timer and puts the previous handler back.
+class TimeLimitAlarm {
+ public:
+  explicit TimeLimitAlarm(double secs);
+  ~TimeLimitAlarm();
+  TimeLimitAlarm(const TimeLimitAlarm&) = delete;
+  TimeLimitAlarm& operator=(const TimeLimitAlarm&) = delete;
+
+ private:
+  struct sigaction previous_;
+};
+
+// The name of a stopping signal ("SIGINT", ...), "time limit" for kTimeLimitStop, or
+// "signal N" for any other.
 const char* signal_name(int sig);
 
 // Past the soft CPU-time limit the system sends SIGXCPU again every second of CPU time, which

@@ -58,9 +58,12 @@ int run(vorbix::Solver& solver, const CommandLine& cl, RunEnd& end) {
   // The command line's limit and time line count the process's CPU time, from the start: the
   // limit reaches the reading too (a faulty option is reported once the files were read).
   solver.impl().clock = Vorbix::CpuClock::Process;
+  // The alarm also interrupts a solve in progress (the engine's own checks come between them).
+  std::optional<TimeLimitAlarm> alarm;
   if (cl.time_limit > 0 && !cl.option_fault) {
     solver.set_time_limit(cl.time_limit);
     set_process_limit(cl.time_limit);
+    alarm.emplace(cl.time_limit);
   }
   solver.load_files(cl.root);
   end.inputs_read = true;

@@ -316,8 +316,8 @@ void write_pigeonhole_problem(const TempDir& dir) {
 // A stop interrupts the solve in progress, through the solver's own interrupt: the run ends
 // long before the solve would, and its answer is not used (no point is counted, nothing is
 // derived). Stopped by SIGINT; by a soft CPU limit of one second set from outside; and by the
-// limit that t0.5 sets at 10 seconds, which the engine's own check between solver calls cannot
-// enforce during this one solve.
+// time limit t0.5, whose alarm reaches this one solve (the engine's own check between solver
+// calls never would).
 TEST(Stops, InterruptsTheSolveInProgress) {
   struct Case {
     std::vector<std::string> args;
@@ -325,7 +325,7 @@ TEST(Stops, InterruptsTheSolveInProgress) {
     rlim_t cpu_limit;        // set from outside; 0: none
     const char* stopped_by;
   };
-  for (const Case& c : {Case{{}, SIGINT, 0, "SIGINT"}, Case{{}, 0, 1, "SIGXCPU"}, Case{{"t0.5"}, 0, 0, "SIGXCPU"}}) {
+  for (const Case& c : {Case{{}, SIGINT, 0, "SIGINT"}, Case{{}, 0, 1, "SIGXCPU"}, Case{{"t0.5"}, 0, 0, "time limit"}}) {
     TempDir dir;
     write_pigeonhole_problem(dir);
     std::vector<std::string> args{"r", "--progress=0.000001", "--stats=r.json"};
