@@ -55,19 +55,19 @@ TimeLimitAlarm::TimeLimitAlarm(double secs) {
   sa.sa_handler = on_time_limit;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
-  sigaction(SIGVTALRM, &sa, &previous_);
+  sigaction(SIGPROF, &sa, &previous_);
   itimerval timer = {};
   double whole = std::floor(secs);
   timer.it_value.tv_sec = (time_t)whole;
   timer.it_value.tv_usec = (suseconds_t)((secs - whole) * 1e6);
   if (timer.it_value.tv_sec == 0 && timer.it_value.tv_usec == 0) timer.it_value.tv_usec = 1;
-  setitimer(ITIMER_VIRTUAL, &timer, nullptr);
+  setitimer(ITIMER_PROF, &timer, nullptr);
 }
 
 TimeLimitAlarm::~TimeLimitAlarm() {
   itimerval off = {};
-  setitimer(ITIMER_VIRTUAL, &off, nullptr);
-  sigaction(SIGVTALRM, &previous_, nullptr);
+  setitimer(ITIMER_PROF, &off, nullptr);
+  sigaction(SIGPROF, &previous_, nullptr);
 }
 
 const char* signal_name(int sig) {

@@ -38,10 +38,12 @@ class HeldStops {
 const int kTimeLimitStop = -1;
 
 // While a TimeLimitAlarm lives (inside a SignalStops, which names the stop request), the
-// process's user CPU time reaching secs requests a stop with cause kTimeLimitStop, by the
-// system's virtual timer (SIGVTALRM): so the time limit also interrupts a long solve, or any
-// phase between two checks of the time, instead of only the next check. Its end disarms the
-// timer and puts the previous handler back.
+// process's CPU time (user and system) reaching secs requests a stop with cause
+// kTimeLimitStop, by the system's profiling timer (SIGPROF): so the time limit also interrupts
+// a long solve, or any phase between two checks of the time, instead of only the next check,
+// and a run whose page faults cost seconds of system time still ends near secs. Its end
+// disarms the timer and puts the previous handler back (the timer is gprof's too: a -pg build
+// given a time limit gets no profile).
 class TimeLimitAlarm {
  public:
   explicit TimeLimitAlarm(double secs);

@@ -15,7 +15,7 @@ const uint64_t kPollSteps = 1u << 14;
 // least kMinBudget: past them it ends as if no further cut existed. The cuts far from the
 // targets of a large formula would take a maximum flow of hundreds of paths over all of it,
 // which costs many times the reading of the formula, for cuts that matter least.
-const uint64_t kStepsPerLiteral = 8;
+const uint64_t kStepsPerLiteral = 2;
 const uint64_t kMinBudget = 1u << 23;
 // The first ball holds about this many variables; each further round's kGrowth times more.
 const size_t kFirstBall = 1024;
