@@ -12,7 +12,9 @@
 //   ... rec.new_clauses, the counters, rec.stopped
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "bridge/bridge.h"
@@ -102,9 +104,19 @@ class Vorbix {
   // The time limit in seconds (-1: none) and the CPU seconds that count against it so far:
   // the record's clock, plus what its child processes used (add_child_cpu, once each has ended).
   float time_limit() const { return time_limit_; }
+  CpuClock clock() const { return clock_; }
   double cpu_used() const;
   void add_child_cpu(double secs);
-  double child_cpu() const { return child_cpu_; }
+  double child_cpu() const { return child_cpu_.load(); }
+  // The CPU seconds of this record's child process while one runs (the BDD kernel's, as its
+  // parent last read them; 0 when none runs), for the other engines of a portfolio.
+  std::atomic<double> running_child_cpu{0};
+  // A run beside other engines under one time limit (a portfolio, engine/auto/portfolio.h):
+  // the CPU seconds they used that this record's clock does not count, which count against
+  // its limit too, and how many processors they keep busy at most (for check_time's reading
+  // ahead). Unset: no others.
+  std::function<double()> others_cpu;
+  int others_busy = 0;
 
  private:
   CLAUSE free_vars_;                   // numbers of root.txt, until init
@@ -113,7 +125,7 @@ class Vorbix {
   float time_limit_ = -1;
   CpuClock clock_ = CpuClock::Process;
   double clock_start_ = 0;             // the thread's CPU time at init (CpuClock::Thread)
-  double child_cpu_ = 0;               // CPU seconds (user and system) of the ended child processes
+  std::atomic<double> child_cpu_{0};   // CPU seconds (user and system) of the ended child processes
   struct {                             // check_time needs no reading before until
     bool armed = false;
     std::chrono::steady_clock::time_point until;

@@ -59,6 +59,7 @@ int run(vorbix::Solver& solver, const CommandLine& cl, RunEnd& end) {
   solver.set_engine(cl.engine);
   solver.set_max_clauses(cl.max_new_clauses);
   if (cl.bdd_nodes > 0) solver.set_bdd_node_limit(cl.bdd_nodes);
+  if (cl.engines_at_once > 0) solver.set_engines_at_once(cl.engines_at_once);
   // The command line's limit and time line count the process's CPU time.
   solver.impl().clock = Vorbix::CpuClock::Process;
   if (cl.time_limit > 0) {
@@ -109,6 +110,14 @@ int run(vorbix::Solver& solver, const CommandLine& cl, RunEnd& end) {
   return finished ? 0 : 1;
 }
 
+// Every engine's part: its name, CPU seconds and outcome.
+nlohmann::ordered_json attempts_json(const std::vector<vorbix::EngineAttempt>& attempts) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const vorbix::EngineAttempt& a : attempts)
+    list.push_back({{"engine", a.engine}, {"cpu_time", a.cpu_time}, {"outcome", a.outcome}});
+  return list;
+}
+
 // The statistics of a run that ended with status; figures the run never reached are null.
 nlohmann::ordered_json run_stats(const vorbix::Stats& st, const CommandLine& cl, const RunEnd& end, int status, double wall) {
   using json = nlohmann::ordered_json;
@@ -119,6 +128,8 @@ nlohmann::ordered_json run_stats(const vorbix::Stats& st, const CommandLine& cl,
       {"minisat", minisat_version()},
       {"root", cl.root},
       {"engine", cl.engine},
+      {"answered_by", st.answered_by.empty() ? json(nullptr) : json(st.answered_by)},
+      {"attempts", attempts_json(st.attempts)},
       {"limits",
        {{"max_clauses", known(cl.max_new_clauses > 0, cl.max_new_clauses)},
         // The limit is held in single precision: t0.1 shows as 0.1, not 0.10000000149011612.

@@ -66,6 +66,7 @@ BddOutcome BddEngine::run() {
 // time limit or the end of the slice; once an answer came, also when the time for a better one
 // is over (the answer in hand is then the attempt's).
 bool BddEngine::must_stop(double child_cpu, bool answered) {
+  vx_.running_child_cpu.store(child_cpu);  // for a portfolio's other engines
   if (vx_.stop.requested()) return true;
   double used = vx_.cpu_used() + child_cpu;
   double end = vx_.time_limit() >= 0 ? vx_.time_limit() : -1;
