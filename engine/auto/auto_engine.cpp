@@ -10,13 +10,17 @@
 
 namespace {
 
-// Shares of the time limit, and the seconds in place of one without a limit.
-const double kBddHeadStart = 0.25, kSatHeadStart = 0.1;
+// The probes and head starts, as shares of the time limit (of kNoLimitSecs without one), each at
+// least kMinHead seconds.
+const double kSatHead = 0.02, kBddHead = 0.1, kBddBetter = 0.05;
+const double kMinHead = 0.2;
 const double kNoLimitSecs = 60;
 const size_t kBddClauses = 2000000;
 const double kMinGateShare = 0.25;
 
-double share(const Vorbix& vx, double part) { return (vx.time_limit() > 0 ? vx.time_limit() : kNoLimitSecs) * part; }
+double share(const Vorbix& vx, double part) {
+  return std::max(kMinHead, (vx.time_limit() > 0 ? vx.time_limit() : kNoLimitSecs) * part);
+}
 
 // One engine alone on the record.
 bool run_alone(Vorbix& vx, const char* name, bool (*loop)(Vorbix&), AutoRun& run) {
@@ -28,10 +32,19 @@ bool run_alone(Vorbix& vx, const char* name, bool (*loop)(Vorbix&), AutoRun& run
   return done;
 }
 
-// The BDD engine with a share of the limit, then the frames engine in the time left.
-bool bdd_then_frames(Vorbix& vx, const BddSettings& settings, AutoRun& run) {
+// The frames engine for a head start, the BDD engine for a slice, then the frames engine again
+// from where it stopped, in the time left (one engine at a time).
+bool probes_in_turn(Vorbix& vx, const BddSettings& settings, AutoRun& run) {
+  const float limit = vx.time_limit();
+  double end = vx.cpu_used() + share(vx, kSatHead);
+  vx.set_time_limit(limit > 0 && limit < end ? limit : (float)end, vx.clock());
+  bool done = run_alone(vx, "frames", run_frames_engine, run);
+  vx.set_time_limit(limit, vx.clock());
+  if (done || vx.stopped != Vorbix::Stopped::TimeLimit || (limit > 0 && !(limit > vx.cpu_used()))) return done;
+  restore_targets(vx);
   BddSettings attempt = settings;
-  attempt.cpu_slice = share(vx, kBddHeadStart);
+  attempt.cpu_slice = share(vx, kBddHead);
+  attempt.better_secs = share(vx, kBddBetter);
   vx.progress.set_engine("bdd");
   double start = vx.cpu_used();
   BddOutcome o = attempt_bdd_engine(vx, attempt);
@@ -53,21 +66,16 @@ AutoRun run_auto_engine(Vorbix& vx, const BddSettings& settings, int at_once) {
   }
   bool many = 4 * vx.target_positions.size() >= vx.free_list.size() && vx.target_positions.size() >= 2;
   Shape shape = shape_of(vx, !many);
-  bool circuit = (double)shape.gates >= kMinGateShare * (double)shape.quantified && shape.quantified > 0;
-  bool bdd_fits = shape.clauses <= kBddClauses;
-  if (!circuit || !bdd_fits) {
+  bool circuit = shape.quantified > 0 && (double)shape.gates >= kMinGateShare * (double)shape.quantified;
+  if (!circuit || shape.clauses > kBddClauses || (!many && shape.cut != Cut::Kind::None)) {
     run.finished = run_alone(vx, "frames", run_frames_engine, run);
-  } else if (many) {
-    if (at_once >= 2)
-      run.finished = run_pair(vx, {"frames", run_frames_engine, settings, true, share(vx, kBddHeadStart)}, run.attempts,
-                              run.answered_by);
-    else
-      run.finished = bdd_then_frames(vx, settings, run);
   } else if (at_once >= 2) {
-    double head = shape.cut == Cut::Kind::None ? 0 : share(vx, kSatHeadStart);
-    run.finished = run_pair(vx, {"frames", run_frames_engine, settings, false, head}, run.attempts, run.answered_by);
+    BddSettings bdd = settings;
+    bdd.better_secs = share(vx, kBddBetter);
+    run.finished = run_pair(vx, {"frames", run_frames_engine, bdd, share(vx, kSatHead), share(vx, kBddHead)},
+                            run.attempts, run.answered_by);
   } else {
-    run.finished = run_alone(vx, "frames", run_frames_engine, run);
+    run.finished = probes_in_turn(vx, settings, run);
   }
   return run;
 }

@@ -101,8 +101,8 @@ bool run_pair(Vorbix& vx, const PairPlan& plan, std::vector<Attempt>& attempts, 
   auto limit_reached = [&] { return limit >= 0 && !(limit > vx.cpu_used()); };
 
   // The SAT engine's head start: its own run under a time limit at the head start's end.
-  if (!plan.bdd_first && plan.head_start > 0) {
-    double end = vx.cpu_used() + plan.head_start;
+  if (plan.sat_head > 0) {
+    double end = vx.cpu_used() + plan.sat_head;
     vx.progress.set_engine(plan.sat_name);
     vx.set_time_limit(limit >= 0 && limit < end ? limit : (float)end, vx.clock());
     bool done = run_sat();
@@ -147,10 +147,9 @@ bool run_pair(Vorbix& vx, const PairPlan& plan, std::vector<Attempt>& attempts, 
     helper_done.store(true);
   });
 
-  // No thread but the helper runs until its child is forked (and, BDD first, has used its head
-  // start); a stop request for the run goes on to the helper meanwhile.
-  double wait_for = plan.bdd_first ? plan.head_start : 0;
-  while (!helper_done.load() && shadow.running_child_cpu.load() < wait_for) {
+  // No thread but the helper runs until its child is forked and has used its head start; a stop
+  // request for the run goes on to the helper meanwhile.
+  while (!helper_done.load() && shadow.running_child_cpu.load() < plan.bdd_head) {
     if (vx.stop.requested()) shadow.stop.request(vx.stop.cause());
     std::this_thread::sleep_for(kWaitStep);
   }
@@ -172,10 +171,13 @@ bool run_pair(Vorbix& vx, const PairPlan& plan, std::vector<Attempt>& attempts, 
   if (bdd_error) std::rethrow_exception(bdd_error);
 
   bool bdd_won = bdd_outcome == BddOutcome::Finished && !sat_finished;
-  if (plan.bdd_first) attempts.push_back({"bdd", helper_clock.seconds() + shadow.child_cpu(), bdd_won ? "finished" : outcome_name(bdd_outcome)});
-  if (sat_ran || !plan.bdd_first)
-    attempts.push_back({plan.sat_name, sat_cpu, sat_finished ? "finished" : bdd_won ? "beaten" : "stopped"});
-  if (!plan.bdd_first) attempts.push_back({"bdd", helper_clock.seconds() + shadow.child_cpu(), bdd_won ? "finished" : sat_finished && bdd_outcome != BddOutcome::GaveUp ? "beaten" : outcome_name(bdd_outcome)});
+  // The engines in order of their start; an engine that ran alone first is listed first.
+  Attempt sat{plan.sat_name, sat_cpu, sat_finished ? "finished" : bdd_won ? "beaten" : "stopped"};
+  Attempt bdd{"bdd", helper_clock.seconds() + shadow.child_cpu(),
+              bdd_won ? "finished" : sat_finished && bdd_outcome != BddOutcome::GaveUp ? "beaten" : outcome_name(bdd_outcome)};
+  if (plan.sat_head > 0) attempts.push_back(sat);
+  attempts.push_back(bdd);
+  if (plan.sat_head <= 0 && sat_ran) attempts.push_back(sat);
   if (sat_finished) {
     answered_by = plan.sat_name;
     return true;

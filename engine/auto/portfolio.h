@@ -4,15 +4,15 @@
 // the answer and the other is stopped; the time limit counts the CPU time of both threads and
 // of the child (each record's others_cpu), so the pair shares it.
 //
-// One of the two starts alone and the other joins once the first has used head_start CPU
-// seconds: a run that ends quickly costs one engine's time, not two.
-//   - SAT first: the SAT engine runs with the head start as its time limit; stopped by it, it
-//     has written its solution clauses (implied by the formula, so they stay) and the targets
-//     it took out; the targets left go back to the record and the SAT engine starts again on
-//     them beside the BDD engine, with the whole limit. The BDD engine's child is forked while
-//     no other thread runs, as the sanitizers' allocator needs (see tests/bdd_child_test.cpp).
-//   - BDD first: the BDD engine starts, the calling thread waits until the child is forked
-//     and has used head_start seconds (or the attempt ended), then runs the SAT engine.
+// Each may start alone, so that a run that ends quickly costs one engine's time, not two:
+//   1. the SAT engine alone for sat_head CPU seconds (its time limit): stopped by it, it has
+//      written its solution clauses (implied by the formula, so they stay) and the targets it
+//      took out; the targets left go back to the record;
+//   2. the BDD engine alone until its child has used bdd_head CPU seconds: the calling thread
+//      waits (so the child is forked while no other thread runs, as the sanitizers' allocator
+//      needs, see tests/bdd_child_test.cpp);
+//   3. the SAT engine again, from where step 1 left it, beside the BDD engine, with the whole
+//      limit, until one of them finishes.
 // The BDD engine writes nothing before it has the whole cover; when it wins, its clauses are
 // the solution (the SAT engine's clauses so far are dropped: they are implied, not needed).
 #pragma once
@@ -39,8 +39,8 @@ struct PairPlan {
   const char* sat_name;
   SatLoop sat;
   BddSettings bdd;
-  bool bdd_first = false;
-  double head_start = 0;  // CPU seconds of the first engine before the second joins
+  double sat_head = 0;  // CPU seconds of the SAT engine alone first (0: none)
+  double bdd_head = 0;  // CPU seconds of the BDD engine's child alone next (0: none)
 };
 
 // On a set-up record with targets; appends the attempts, in order of their start. True when

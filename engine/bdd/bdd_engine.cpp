@@ -73,7 +73,10 @@ bool BddEngine::must_stop(double child_cpu, bool answered) {
   if (slice_end_ > 0 && (end < 0 || slice_end_ < end)) end = slice_end_;
   if (end >= 0 && !(end > used)) return true;
   if (!answered) return false;
-  if (better_end_ < 0) better_end_ = used + (end < 0 ? kBetterDefault : std::max(kBetterMin, (end - used) * kBetterShare));
+  if (better_end_ < 0) {
+    double better = end < 0 ? kBetterDefault : std::max(kBetterMin, (end - used) * kBetterShare);
+    better_end_ = used + (settings_.better_secs > 0 ? std::min(better, settings_.better_secs) : better);
+  }
   return used > better_end_;
 }
 
