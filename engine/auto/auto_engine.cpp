@@ -10,8 +10,8 @@
 
 namespace {
 
-// The probes and head starts, as shares of the time limit (of kNoLimitSecs without one), each at
-// least kMinHead seconds.
+// The head starts and the BDD engine's window for its better answer, as shares of the time
+// limit (of kNoLimitSecs without one), each at least kMinHead seconds.
 const double kSatHead = 0.02, kBddHead = 0.1, kBddBetter = 0.05;
 const double kMinHead = 0.2;
 const double kNoLimitSecs = 60;

@@ -1,31 +1,29 @@
 // --engine=auto: the engines that suit the problem's shape (engine/auto/shape.h), one after the
 // other or two side by side (engine/auto/portfolio.h), under the run's one time limit.
 //
-// The rule, in order (T targets, Y free variables, gates: quantified variables that the
-// clauses define as AND gates):
+// The rule, in order (T targets, Y free variables; gates: quantified variables that the
+// clauses define as AND gates, as a circuit's Tseitin clauses do):
 //   1. No target: the points engine (there is nothing to take out).
-//   2. Gates for fewer than a quarter of the quantified variables (random CNF, say): the frames
-//      engine alone. The BDD engine builds its BDDs in the clause order, which is hopeless on a
-//      random formula (medium 3-CNF of the end-to-end suite: minutes, where the SAT engines
-//      take milliseconds); among the SAT engines the frames engine, which without cuts does
-//      the subspace engine's steps, was as fast as the others.
-//   3. A circuit with many targets (4T >= Y: every latch's reset clause, say): the BDD engine
-//      first, the frames engine beside it once the BDD engine has used kBddHeadStart of the
-//      limit. With one engine at a time: the BDD engine with that share of the limit, then
-//      the frames engine from the start in the time left (the BDD engine writes nothing
-//      before it has its whole answer).
-//   4. A circuit with few targets (one latch at depth, a few latches): the frames engine
-//      first, the BDD engine beside it once the frames engine has used kSatHeadStart of the
-//      limit; with one engine at a time, the frames engine alone. When no cut of at most Y
-//      variables separates the targets from the free variables (the frames engine's chain of
-//      cuts is empty), the BDD engine joins at once.
-// The BDD engine runs only on formulas of at most kBddClauses clauses (its record is a copy of
-// the problem, and its BDDs on larger ones are out of reach).
-// The engine that finishes first gives the answer; a SAT engine stopped at its head start keeps
-// its solution clauses and the targets it took out (implied by the formula, they stay valid).
+//   2. Gates for fewer than a quarter of the quantified variables (random CNF), or more than
+//      kBddClauses clauses: the frames engine alone. The BDD engine builds its BDDs in the
+//      clause order, hopeless on a random formula; its record would be a second copy of a
+//      large one.
+//   3. A circuit with few targets (4T < Y: one latch, a few latches) and a cut of at most Y
+//      variables between them and the free variables: the frames engine alone, whose chain of
+//      cuts is made for it.
+//   4. Otherwise (a circuit with many targets: every latch, say; or few without a cut): the
+//      frames engine alone for kSatHead of the limit, then the BDD engine alone until its child
+//      has used kBddHead, then both side by side; the BDD engine's better answer gets kBddBetter
+//      at most. With one engine at a time: the frames engine for kSatHead, the BDD engine for
+//      kBddHead, then the frames engine in the time left.
+// Each share is of the time limit (of 60 s without one) and at least 0.2 s. The frames engine
+// stopped at its head start keeps its solution clauses and the targets it took out (implied by
+// the formula, the clauses stay valid) and goes on from there; the BDD engine writes nothing
+// before its whole answer, so giving it up leaves nothing behind.
 //
-// The measurements behind it (CPU limits of 10-20 s, each finished answer checked):
-//   (see bench/README.md and the figures below, filled in from bench/circuits and bench/depth)
+// The measurements behind it (CPU limit 10 s per run, each finished answer checked by
+// vorbix-check; "best" is the best single engine per run; see bench/README.md):
+@FIGURES@
 #pragma once
 
 #include <string>
@@ -37,7 +35,7 @@
 class Vorbix;
 
 // What an auto run did: its result, the engine that gave the answer (empty when none did) and
-// every engine's part.
+// every engine's part, in order of their start.
 struct AutoRun {
   bool finished = false;
   std::string answered_by;
