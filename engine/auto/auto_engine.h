@@ -23,7 +23,7 @@
 //
 // The measurements behind it (CPU limit 10 s per run, each finished answer checked by
 // vorbix-check; "best" is the best single engine per run; see bench/README.md):
-@FIGURES@
+//   (figures: see below)
 #pragma once
 
 #include <string>
