@@ -65,9 +65,10 @@ AutoRun run_auto_engine(Vorbix& vx, const BddSettings& settings, int at_once) {
     return run;
   }
   bool many = 4 * vx.target_positions.size() >= vx.free_list.size() && vx.target_positions.size() >= 2;
-  Shape shape = shape_of(vx, !many);
+  // Few targets go to the frames engine whatever the shape, which is not looked at then.
+  Shape shape = many ? shape_of(vx) : Shape();
   bool circuit = shape.quantified > 0 && (double)shape.gates >= kMinGateShare * (double)shape.quantified;
-  if (!circuit || shape.clauses > kBddClauses || (!many && shape.cut != Cut::Kind::None)) {
+  if (!many || !circuit || shape.clauses > kBddClauses) {
     run.finished = run_alone(vx, "frames", run_frames_engine, run);
   } else if (at_once >= 2) {
     BddSettings bdd = settings;

@@ -155,14 +155,23 @@ bool run_pair(Vorbix& vx, const PairPlan& plan, std::vector<Attempt>& attempts, 
   }
   bool sat_ran = !helper_done.load() || bdd_outcome == BddOutcome::GaveUp || bdd_error;
   bool sat_finished = false;
-  if (sat_ran && !bdd_error && !vx.stop.requested() && !limit_reached()) {
-    vx.progress.set_engine(std::string(plan.sat_name) + " and bdd");
-    sat_finished = run_sat();
-    vx.progress.set_engine(plan.sat_name);
+  auto stop_helper = [&] {
+    sat_done.store(true);
+    shadow.stop.request(kOtherFinished);
+    helper.join();
+  };
+  try {
+    if (sat_ran && !bdd_error && !vx.stop.requested() && !limit_reached()) {
+      vx.progress.set_engine(std::string(plan.sat_name) + " and bdd");
+      sat_finished = run_sat();
+      vx.progress.set_engine(plan.sat_name);
+    }
+  } catch (...) {
+    stop_helper();  // the helper reads the record
+    vx.others_cpu = nullptr;
+    throw;
   }
-  sat_done.store(true);
-  shadow.stop.request(kOtherFinished);
-  helper.join();
+  stop_helper();
   vx.others_cpu = nullptr;
   vx.others_busy = 0;
   // The helper's time joins the record's as a child's would: its child processes' time, and

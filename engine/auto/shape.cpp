@@ -46,14 +46,12 @@ size_t count_gates(const Vorbix& vx) {
 
 }  // namespace
 
-Shape shape_of(const Vorbix& vx, bool find_cut) {
+Shape shape_of(const Vorbix& vx) {
   Shape s;
   s.targets = vx.target_positions.size();
   s.free_vars = vx.free_list.size();
   s.clauses = vx.all_clauses.size();
   s.quantified = (size_t)std::max(vx.num_vars, 0) - s.free_vars;
   s.gates = count_gates(vx);
-  if (find_cut)
-    s.cut = separating_cut(vx.all_clauses, vx.target_positions, vx.quant_flags, vx.num_vars, s.free_vars).kind;
   return s;
 }
