@@ -24,7 +24,21 @@
 //
 // The measurements behind it (CPU limit 10 s per run, each finished answer checked by
 // vorbix-check; "best" is the best single engine per run; see bench/README.md):
-//   (figures: see below)
+//   family                                     runs  auto  best  frames  bdd  median CPU auto / best
+//   one latch, HWMCC'08, 3 and 5 frames          48    45    45     45     34   0.14 s / 0.13 s
+//   one latch, HWMCC'13, 2 and 3 frames (7)      14    14    14     14      9   0.44 s / 0.44 s
+//   8 latches, HWMCC'13, 1 frame (13 designs)    13    12    12     12      6   0.62 s / 0.49 s
+//   every latch, HWMCC'08, 1 and 2 frames (12)   24    23    23     13     23   0.79 s / 3.42 s
+//   random 3-CNF of the end-to-end suite         15    15    15     15     11   0.007 s / 0.006 s
+// (runs finished and verified; best: the best single engine per run). At depth the BDD engine
+// finished no run that the frames engine did not (rule 2). With every latch, the frames engine
+// finished within its head start on the designs where it was quick (eijkS510 at 1 frame 0.08 s,
+// eijkS382 0.13 s) and the BDD engine, alone next, on most others within its share (eijkS832 at
+// 1 frame: 0.75 s in all, against 3.42 s for --engine=bdd, whose better answer had a third of
+// the time left); on random CNF the BDD engine needed up to 5 s where the SAT engines took
+// milliseconds, and stopped at the limit on 4 of 15 (rule 3). The auto engine before this
+// rule (a BDD attempt with a quarter of the limit, then the points engine) finished 19 and 17
+// of the 24 single-latch runs at 3 and 5 frames, where this one finishes 23 and 22.
 #pragma once
 
 #include <string>
