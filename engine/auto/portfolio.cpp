@@ -15,7 +15,7 @@
 namespace {
 
 // The cause of the stop that one engine of the pair sends the other when it finished first.
-const int kOtherFinished = -1;
+const int kOtherFinished = -2;  // not a signal, nor the time limit alarm's -1 (api/signals.h)
 const auto kWaitStep = std::chrono::milliseconds(5);
 
 // A thread's CPU clock as other threads read it while it runs, and its last figure once it
