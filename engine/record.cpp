@@ -48,8 +48,8 @@ bool Vorbix::check_time() {
     used = thread_cpu_seconds() - clock_start_ + child_cpu_;
     headroom = (double)time_limit_ - used;
   }
-  if (others_cpu) {
-    double others = others_cpu();
+  if (others_cpu_) {
+    double others = others_cpu_();
     used += others;
     headroom -= others;
   }
@@ -60,7 +60,7 @@ bool Vorbix::check_time() {
   // A margin for the two clocks' rates and the readings' rounding.
   // At most a day, so that a huge limit (t1e30) stays within the clock's integer range.
   // Beside a portfolio's other engines the CPU time advances on their processors too.
-  headroom = std::min(headroom * 0.99 / (1 + others_busy) - 0.001, 86400.0);
+  headroom = std::min(headroom * 0.99 / (1 + others_busy_) - 0.001, 86400.0);
   if (headroom > 0)
     time_check_.until = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                   std::chrono::duration<double>(headroom));
@@ -113,7 +113,7 @@ bool Vorbix::append_solution_clause(LITS cls) {
 }
 
 double Vorbix::cpu_used() const {
-  double others = others_cpu ? others_cpu() : 0;
+  double others = others_cpu_ ? others_cpu_() : 0;
   if (clock_ == CpuClock::Thread) return thread_cpu_seconds() - clock_start_ + child_cpu_ + others;
   double usr, sys;
   self_cpu_times(usr, sys);

@@ -121,11 +121,14 @@ class Vorbix {
   // parent last read them; 0 when none runs), for the other engines of a portfolio.
   std::atomic<double> running_child_cpu{0};
   // A run beside other engines under one time limit (a portfolio, engine/auto/portfolio.h):
-  // the CPU seconds they used that this record's clock does not count, which count against
-  // its limit too, and how many processors they keep busy at most (for check_time's reading
-  // ahead). Unset: no others.
-  std::function<double()> others_cpu;
-  int others_busy = 0;
+  // cpu gives the CPU seconds they used that this record's clock does not count, which count
+  // against its limit too, and busy how many processors they keep busy at most (for
+  // check_time's reading ahead, which starts afresh). An empty cpu: no others.
+  void share_time_limit(std::function<double()> cpu, int busy) {
+    others_cpu_ = std::move(cpu);
+    others_busy_ = busy;
+    time_check_.armed = false;
+  }
 
  private:
   CLAUSE free_vars_;                   // numbers of root.txt, until init
@@ -134,6 +137,8 @@ class Vorbix {
   float time_limit_ = -1;
   CpuClock clock_ = CpuClock::Process;
   double clock_start_ = 0;             // the thread's CPU time at init (CpuClock::Thread)
+  std::function<double()> others_cpu_;  // see share_time_limit
+  int others_busy_ = 0;
   std::atomic<double> child_cpu_{0};   // CPU seconds (user and system) of the ended child processes
   struct {                             // check_time needs no reading before until
     bool armed = false;

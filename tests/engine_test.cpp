@@ -310,8 +310,8 @@ TEST(CheckTime, CountsTheOthersOfAPortfolio) {
     vx.load(problem_from_clauses({{1}}, {}, {}));
     vx.set_time_limit(0.5f, Vorbix::CpuClock::Thread);
     vx.init();
-    vx.others_cpu = [others] { return others; };
-    vx.others_busy = 1;
+    EXPECT_TRUE(vx.check_time());  // armed to read again later
+    vx.share_time_limit([others] { return others; }, 1);
     EXPECT_EQ(vx.check_time(), others < 0.5) << others;
     EXPECT_GE(vx.cpu_used(), others);
   }
@@ -376,7 +376,9 @@ TEST(Portfolio, TheAnswerIsOneEnginesOwn) {
       ran.push_back(a.engine);
       EXPECT_EQ(a.outcome, a.engine == answered_by ? "finished" : "beaten") << a.engine;
     }
-    if (!row.ran.empty()) EXPECT_EQ(ran, row.ran) << row.sat_head;
+    if (!row.ran.empty()) {
+      EXPECT_EQ(ran, row.ran) << row.sat_head;
+    }
     EXPECT_NE(std::find(ran.begin(), ran.end(), answered_by), ran.end());
     EXPECT_EQ(sorted_clauses(vx.new_clauses), answered_by == "bdd" ? by_bdd : by_frames) << answered_by;
   }

@@ -122,16 +122,18 @@ bool run_pair(Vorbix& vx, const PairPlan& plan, std::vector<Attempt>& attempts, 
   main_clock.start();
   bool by_thread = vx.clock() == Vorbix::CpuClock::Thread;
   double main_before = vx.cpu_used() - vx.child_cpu();  // the caller's thread time so far (Thread clock)
-  shadow.others_cpu = [&] {
-    double children = vx.child_cpu() + running(vx);
-    return by_thread ? main_before + main_clock.seconds() + children : children;
-  };
-  vx.others_cpu = [&] {
-    double children = shadow.child_cpu() + running(shadow);
-    return by_thread ? helper_clock.seconds() + children : children;
-  };
-  shadow.others_busy = 1;
-  vx.others_busy = 2;  // the helper thread polls; its child computes
+  shadow.share_time_limit(
+      [&] {
+        double children = vx.child_cpu() + running(vx);
+        return by_thread ? main_before + main_clock.seconds() + children : children;
+      },
+      1);
+  vx.share_time_limit(  // the helper thread polls; its child computes
+      [&] {
+        double children = shadow.child_cpu() + running(shadow);
+        return by_thread ? helper_clock.seconds() + children : children;
+      },
+      2);
   std::atomic<bool> helper_done{false}, sat_done{false};
   BddOutcome bdd_outcome = BddOutcome::Stopped;
   std::exception_ptr bdd_error;
@@ -168,12 +170,11 @@ bool run_pair(Vorbix& vx, const PairPlan& plan, std::vector<Attempt>& attempts, 
     }
   } catch (...) {
     stop_helper();  // the helper reads the record
-    vx.others_cpu = nullptr;
+    vx.share_time_limit(nullptr, 0);
     throw;
   }
   stop_helper();
-  vx.others_cpu = nullptr;
-  vx.others_busy = 0;
+  vx.share_time_limit(nullptr, 0);
   // The helper's time joins the record's as a child's would: its child processes' time, and
   // under the Thread clock its thread's time (the process's clock counts every thread).
   vx.add_child_cpu(shadow.child_cpu() + (by_thread ? helper_clock.seconds() : 0));

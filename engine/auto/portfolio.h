@@ -2,7 +2,7 @@
 // the record in the calling thread, and the BDD engine (engine/bdd/bdd_engine.h) on a copy of
 // the problem in a thread of its own, its kernel in a child process. The first to finish gives
 // the answer and the other is stopped; the time limit counts the CPU time of both threads and
-// of the child (each record's others_cpu), so the pair shares it.
+// of the child (each record's share_time_limit), so the pair shares it.
 //
 // Each may start alone, so that a run that ends quickly costs one engine's time, not two:
 //   1. the SAT engine alone for sat_head CPU seconds (its time limit): stopped by it, it has
