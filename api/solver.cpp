@@ -1,7 +1,9 @@
 // The library's interface over the engine's record.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <new>
+#include <thread>
 
 #include "api/solver_impl.h"
 #include "engine/auto/auto_engine.h"
@@ -19,17 +21,28 @@ namespace vorbix {
 
 namespace {
 
+// The engines auto runs at once by default: one per processor, at most the two of its pairs.
+int default_at_once() { return (int)std::clamp(std::thread::hardware_concurrency(), 1u, 2u); }
+
 // The engines by name: the one place that maps a name to the loop that solves the targets.
 struct Engine {
   const char* name;
   bool (*run)(Solver::Impl& s);  // true when every target was done
+  bool reports_attempts = false;  // fills Impl::attempts and answered_by itself (auto's engines)
 };
 const Engine kEngines[] = {
     {"points", [](Solver::Impl& s) { return run_points_engine(s.vx); }},
     {"subspace", [](Solver::Impl& s) { return run_subspace_engine(s.vx); }},
     {"frames", [](Solver::Impl& s) { return run_frames_engine(s.vx); }},
     {"bdd", [](Solver::Impl& s) { return run_bdd_engine(s.vx, {s.bdd_node_limit}); }},
-    {"auto", [](Solver::Impl& s) { return run_auto_engine(s.vx, {s.bdd_node_limit}); }},
+    {"auto",
+     [](Solver::Impl& s) {
+       AutoRun run = run_auto_engine(s.vx, {s.bdd_node_limit}, s.engines_at_once > 0 ? s.engines_at_once : default_at_once());
+       s.answered_by = run.answered_by;
+       for (const Attempt& a : run.attempts) s.attempts.push_back({a.engine, a.cpu_time, a.outcome});
+       return run.finished;
+     },
+     true},
 };
 
 const Engine* find_engine(const std::string& name) {
@@ -98,6 +111,12 @@ void Solver::set_bdd_node_limit(long long nodes) {
   impl_->bdd_node_limit = nodes;
 }
 
+void Solver::set_engines_at_once(int n) {
+  require(!impl_->solved, "limits are set before solve()");
+  if (n < 1) throw Error(1, "", strprintf("wrong number of engines at once %d: it is 1 or more\n", n));
+  impl_->engines_at_once = n;
+}
+
 std::vector<std::string> Solver::engines() {
   std::vector<std::string> names;
   for (const Engine& e : kEngines) names.push_back(e.name);
@@ -125,7 +144,19 @@ bool Solver::solve() {
     // A reading or set-up that was stopped leaves nothing for an engine to run on: the run
     // ends not finished, with its counters at 0.
     impl_->engine_ran = true;
-    if (vx.stopped == Vorbix::Stopped::No) impl_->finished = find_engine(impl_->engine)->run(*impl_);
+    const Engine* engine = find_engine(impl_->engine);
+    if (vx.stopped != Vorbix::Stopped::No) {
+      // nothing to run on
+    } else if (engine->reports_attempts) {
+      impl_->finished = engine->run(*impl_);
+    } else {
+      // A single engine: its attempt is the run's engine part.
+      vx.progress.set_engine(engine->name);
+      double engine_start = cpu_now();
+      impl_->finished = engine->run(*impl_);
+      impl_->attempts.push_back({engine->name, cpu_now() - engine_start, impl_->finished ? "finished" : "stopped"});
+      if (impl_->finished) impl_->answered_by = engine->name;
+    }
   } catch (const Minisat::OutOfMemoryException&) {
     impl_->cpu_time = cpu_now() - start;
     throw std::bad_alloc();
@@ -149,6 +180,8 @@ Stats Solver::stats() const {
   const Vorbix& vx = impl_->vx;
   Stats st;
   st.engine = impl_->engine;
+  st.answered_by = impl_->answered_by;
+  st.attempts = impl_->attempts;
   st.verdict = !impl_->engine_ran ? "not run" : impl_->finished ? "finished" : "not finished";
   switch (vx.stopped) {
     case Vorbix::Stopped::No: break;

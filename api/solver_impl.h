@@ -11,6 +11,9 @@ struct vorbix::Solver::Impl {
   Vorbix vx;                      // the engine's record
   std::string engine = "points";  // see engines()
   int64_t bdd_node_limit = BddSettings().max_nodes;  // the BDD engines' node table at most
+  int engines_at_once = 0;        // set_engines_at_once's n; 0: the default
+  std::string answered_by;        // see Stats
+  std::vector<vorbix::EngineAttempt> attempts;
   bool loaded = false;
   bool solved = false;            // solve() was called
   bool engine_ran = false;        // the set-up succeeded and the engine's loop was entered

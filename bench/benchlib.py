@@ -111,3 +111,38 @@ def median(values):
     s = sorted(values)
     n = len(s)
     return s[n // 2] if n % 2 else (s[n // 2 - 1] + s[n // 2]) / 2
+
+
+def best_per_run(rows, fields, engines, good):
+    """One row "best" per problem (the keys' fields other than the engine): the run of the
+    engines (auto left out) that finished and was verified in the least CPU time, or, when none
+    was, the first engine's run. rows: (key, row) pairs; returns the new pairs."""
+    by_problem = {}
+    for key, row in rows:
+        if key["engine"] in engines and key["engine"] != "auto":
+            by_problem.setdefault(tuple(key[f] for f in fields), []).append((key, row))
+    best = []
+    for runs in by_problem.values():
+        verified = [kr for kr in runs if good(kr[1])]
+        key, row = min(verified, key=lambda kr: kr[1]["cpu"]) if verified else runs[0]
+        best.append((dict(key, engine="best", by=key["engine"]), row))
+    return best
+
+
+def compare_auto(rows, fields, good):
+    """Prints auto against the best engine per run: runs finished and verified by each, and the
+    median CPU seconds of both over the problems both finished and had verified."""
+    runs = {}
+    for key, row in rows:
+        if key["engine"] in ("auto", "best"):
+            runs.setdefault(tuple(key[f] for f in fields), {})[key["engine"]] = row
+    pairs = [p for p in runs.values() if len(p) == 2]
+    if not pairs:
+        return
+    both = [p for p in pairs if good(p["auto"]) and good(p["best"])]
+    line = "auto against the best engine per run: %d and %d of %d finished and verified" % (
+        sum(1 for p in pairs if good(p["auto"])), sum(1 for p in pairs if good(p["best"])), len(pairs))
+    if both:
+        a, b = median([p["auto"]["cpu"] for p in both]), median([p["best"]["cpu"] for p in both])
+        line += "; over the %d both did, median CPU %.2f s against %.2f s (%.2fx)" % (len(both), a, b, a / b if b > 0 else 1)
+    print(line)

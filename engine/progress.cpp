@@ -20,7 +20,6 @@ void Progress::log_every(double cpu_secs) {
 
 void Progress::due(std::chrono::steady_clock::time_point now, int targets_done, int targets_total, int num_rem,
                    int num_unrem, int sol_size) {
-  const char* fields = "targets %d/%d  removable %d  unremovable %d  solution %d  cpu %.1f s";
   if (log_secs_ > 0) {
     // One thread's CPU time grows no faster than the wall clock, so the CPU time (a system
     // call) need not be read again before the wall clock has gone the CPU time still to go.
@@ -30,7 +29,7 @@ void Progress::due(std::chrono::steady_clock::time_point now, int targets_done, 
                         std::chrono::duration<double>(next_cpu_ - cpu));
       return;
     }
-    fprintf(stderr, fields, targets_done, targets_total, num_rem, num_unrem, sol_size, cpu);
+    print_line(targets_done, targets_total, num_rem, num_unrem, sol_size, cpu);
     fputc('\n', stderr);
     fflush(stderr);
     next_cpu_ += log_secs_;
@@ -39,9 +38,15 @@ void Progress::due(std::chrono::steady_clock::time_point now, int targets_done, 
   }
   next_ = now + std::chrono::milliseconds(250);
   fputs("\r\033[K", stderr);
-  fprintf(stderr, fields, targets_done, targets_total, num_rem, num_unrem, sol_size, process_cpu_seconds());
+  print_line(targets_done, targets_total, num_rem, num_unrem, sol_size, process_cpu_seconds());
   fflush(stderr);
   shown_ = true;
+}
+
+void Progress::print_line(int targets_done, int targets_total, int num_rem, int num_unrem, int sol_size, double cpu) {
+  fprintf(stderr, "targets %d/%d  removable %d  unremovable %d  solution %d  cpu %.1f s", targets_done, targets_total,
+          num_rem, num_unrem, sol_size, cpu);
+  if (!engine_.empty()) fprintf(stderr, "  engine %s", engine_.c_str());
 }
 
 void Progress::erase() {

@@ -48,13 +48,19 @@ bool Vorbix::check_time() {
     used = thread_cpu_seconds() - clock_start_ + child_cpu_;
     headroom = (double)time_limit_ - used;
   }
+  if (others_cpu_) {
+    double others = others_cpu_();
+    used += others;
+    headroom -= others;
+  }
   if (!((double)time_limit_ > used)) {
     stopped = Stopped::TimeLimit;
     return false;
   }
   // A margin for the two clocks' rates and the readings' rounding.
   // At most a day, so that a huge limit (t1e30) stays within the clock's integer range.
-  headroom = std::min(headroom * 0.99 - 0.001, 86400.0);
+  // Beside a portfolio's other engines the CPU time advances on their processors too.
+  headroom = std::min(headroom * 0.99 / (1 + others_busy_) - 0.001, 86400.0);
   if (headroom > 0)
     time_check_.until = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                   std::chrono::duration<double>(headroom));
@@ -107,14 +113,16 @@ bool Vorbix::append_solution_clause(LITS cls) {
 }
 
 double Vorbix::cpu_used() const {
-  if (clock_ == CpuClock::Thread) return thread_cpu_seconds() - clock_start_ + child_cpu_;
+  double others = others_cpu_ ? others_cpu_() : 0;
+  if (clock_ == CpuClock::Thread) return thread_cpu_seconds() - clock_start_ + child_cpu_ + others;
   double usr, sys;
   self_cpu_times(usr, sys);
-  return usr + child_cpu_;
+  return usr + child_cpu_ + others;
 }
 
 // The time check's reading ahead assumed that only this process's clock advances.
 void Vorbix::add_child_cpu(double secs) {
-  child_cpu_ += secs;
+  child_cpu_.store(child_cpu_.load() + secs);  // one writer: the record's own thread
+  running_child_cpu.store(0);
   time_check_.armed = false;
 }

@@ -12,6 +12,7 @@
 //   ... rec.new_clauses, the counters, rec.stopped
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -112,9 +113,22 @@ class Vorbix {
   // The time limit in seconds (-1: none) and the CPU seconds that count against it so far:
   // the record's clock, plus what its child processes used (add_child_cpu, once each has ended).
   float time_limit() const { return time_limit_; }
+  CpuClock clock() const { return clock_; }
   double cpu_used() const;
   void add_child_cpu(double secs);
-  double child_cpu() const { return child_cpu_; }
+  double child_cpu() const { return child_cpu_.load(); }
+  // The CPU seconds of this record's child process while one runs (the BDD kernel's, as its
+  // parent last read them; 0 when none runs), for the other engines of a portfolio.
+  std::atomic<double> running_child_cpu{0};
+  // A run beside other engines under one time limit (a portfolio, engine/auto/portfolio.h):
+  // cpu gives the CPU seconds they used that this record's clock does not count, which count
+  // against its limit too, and busy how many processors they keep busy at most (for
+  // check_time's reading ahead, which starts afresh). An empty cpu: no others.
+  void share_time_limit(std::function<double()> cpu, int busy) {
+    others_cpu_ = std::move(cpu);
+    others_busy_ = busy;
+    time_check_.armed = false;
+  }
 
  private:
   CLAUSE free_vars_;                   // numbers of root.txt, until init
@@ -123,7 +137,9 @@ class Vorbix {
   float time_limit_ = -1;
   CpuClock clock_ = CpuClock::Process;
   double clock_start_ = 0;             // the thread's CPU time at init (CpuClock::Thread)
-  double child_cpu_ = 0;               // CPU seconds (user and system) of the ended child processes
+  std::function<double()> others_cpu_;  // see share_time_limit
+  int others_busy_ = 0;
+  std::atomic<double> child_cpu_{0};   // CPU seconds (user and system) of the ended child processes
   struct {                             // check_time needs no reading before until
     bool armed = false;
     std::chrono::steady_clock::time_point until;

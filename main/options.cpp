@@ -58,6 +58,17 @@ void set_bdd_nodes(CommandLine& cl, const char* arg, const char* value) {
     cl.bdd_nodes = n;
 }
 
+// A whole number from 1 to 2^31 - 1.
+void set_engines_at_once(CommandLine& cl, const char* arg, const char* value) {
+  char* end = nullptr;
+  errno = 0;
+  long long n = strtoll(value, &end, 10);
+  if (end == value || *end != '\0' || errno == ERANGE || n < 1 || n > INT32_MAX)
+    bad_option(cl, 1, strprintf("wrong number of engines at once %s\n", arg));
+  else
+    cl.engines_at_once = (int)n;
+}
+
 // The long options: "--NAME=VALUE" sets its field through its entry.
 struct LongOption {
   const char* name;  // with the leading dashes and the '='
@@ -69,6 +80,7 @@ const LongOption kLongOptions[] = {
     {"--progress=", set_progress},
     {"--engine=", set_engine},
     {"--bdd-nodes=", set_bdd_nodes},
+    {"--engines-at-once=", set_engines_at_once},
 };
 
 bool is_long_option(const char* arg) { return strncmp(arg, "--", 2) == 0; }
@@ -134,6 +146,8 @@ void print_usage() {
   printf("--progress=SECONDS  - print a progress line on standard error every SECONDS of CPU time\n");
   printf("--engine=NAME       - the engine: points (the default), subspace, frames, bdd or auto\n");
   printf("--bdd-nodes=N       - the engines bdd and auto use at most N BDD nodes (default 100000000)\n");
+  printf("--engines-at-once=N - the engine auto runs at most N engines at once, sharing the time limit\n");
+  printf("                      (default: the machine's processors, at most 2)\n");
   printf("vorbix -h | --help     - print this text\n");
   printf("vorbix -V | --version  - print the version\n");
 }

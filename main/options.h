@@ -18,6 +18,7 @@ struct CommandLine {
   double progress_secs = 0;    // --progress=SECONDS; 0: none
   std::string engine = "points";  // the engine that solves the targets
   long long bdd_nodes = 0;        // --bdd-nodes=N; 0: the library's default
+  int engines_at_once = 0;        // --engines-at-once=N; 0: the library's default
   // A command line with too many arguments; the run ends with it before reading anything.
   std::optional<Fault> count_fault;
   // The first bad option, in command-line order; the run ends with it once the input files

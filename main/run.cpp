@@ -71,6 +71,7 @@ int run(vorbix::Solver& solver, const CommandLine& cl, RunEnd& end) {
   solver.set_engine(cl.engine);
   solver.set_max_clauses(cl.max_new_clauses);
   if (cl.bdd_nodes > 0) solver.set_bdd_node_limit(cl.bdd_nodes);
+  if (cl.engines_at_once > 0) solver.set_engines_at_once(cl.engines_at_once);
   Vorbix& vx = solver.impl().vx;
   check_memory((cl.root + ".cnf").c_str(), vx.num_vars, vx.all_clauses);
   // The outputs are checked before the work, so that a typo does not fail a finished run.
@@ -115,6 +116,14 @@ int run(vorbix::Solver& solver, const CommandLine& cl, RunEnd& end) {
   return finished ? 0 : 1;
 }
 
+// Every engine's part: its name, CPU seconds and outcome.
+nlohmann::ordered_json attempts_json(const std::vector<vorbix::EngineAttempt>& attempts) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const vorbix::EngineAttempt& a : attempts)
+    list.push_back({{"engine", a.engine}, {"cpu_time", a.cpu_time}, {"outcome", a.outcome}});
+  return list;
+}
+
 // The CPU seconds of the run's phases (core/phase_times.h), by name.
 nlohmann::ordered_json phases_json() {
   double secs[(int)Phase::Count];
@@ -134,6 +143,8 @@ nlohmann::ordered_json run_stats(const vorbix::Stats& st, const CommandLine& cl,
       {"minisat", minisat_version()},
       {"root", cl.root},
       {"engine", cl.engine},
+      {"answered_by", st.answered_by.empty() ? json(nullptr) : json(st.answered_by)},
+      {"attempts", attempts_json(st.attempts)},
       {"limits",
        {{"max_clauses", known(cl.max_new_clauses > 0, cl.max_new_clauses)},
         // The limit is held in single precision: t0.1 shows as 0.1, not 0.10000000149011612.

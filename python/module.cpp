@@ -21,6 +21,16 @@ struct Result {
 py::dict stats_dict(const vorbix::Stats& st) {
   py::dict d;
   d["engine"] = st.engine;
+  d["answered_by"] = st.answered_by.empty() ? py::object(py::none()) : py::object(py::str(st.answered_by));
+  py::list attempts;
+  for (const vorbix::EngineAttempt& a : st.attempts) {
+    py::dict one;
+    one["engine"] = a.engine;
+    one["cpu_time"] = a.cpu_time;
+    one["outcome"] = a.outcome;
+    attempts.append(one);
+  }
+  d["attempts"] = attempts;
   d["verdict"] = st.verdict;
   d["stopped_by"] = st.stopped_by.empty() ? py::object(py::none()) : py::object(py::str(st.stopped_by));
   d["removable_points"] = st.removable_points;
@@ -73,11 +83,12 @@ class SigintStops {
 
 Result solve(const std::vector<std::vector<int>>& clauses, const std::vector<int>& free_vars,
              const std::vector<int>& targets, std::optional<int> max_clauses, std::optional<double> time_limit,
-             const std::string& engine, std::optional<long long> bdd_nodes) {
+             const std::string& engine, std::optional<long long> bdd_nodes, std::optional<int> engines_at_once) {
   vorbix::Solver solver;
   solver.load(clauses, free_vars, targets);
   solver.set_engine(engine);
   if (bdd_nodes) solver.set_bdd_node_limit(*bdd_nodes);
+  if (engines_at_once) solver.set_engines_at_once(*engines_at_once);
   if (max_clauses) {
     if (*max_clauses <= 0) throw vorbix::Error(1, "", "max_clauses must be positive\n");
     solver.set_max_clauses(*max_clauses);
@@ -105,9 +116,11 @@ PYBIND11_MODULE(vorbix, m) {
       });
   m.def("solve", &solve, py::arg("clauses"), py::arg("free"), py::arg("targets"), py::arg("max_clauses") = py::none(),
         py::arg("time_limit") = py::none(), py::arg("engine") = "points", py::arg("bdd_nodes") = py::none(),
+        py::arg("engines_at_once") = py::none(),
         "Eliminates the quantified variables (those not in free) from the target clauses (0-based positions "
         "in clauses, each a list of DIMACS literals). Limits: max_clauses solution clauses, time_limit seconds "
-        "of this solve's own CPU time (its thread's, from the call on), bdd_nodes BDD nodes (engines bdd and auto). Ctrl-C stops the run and returns its partial result (verdict "
+        "of this solve's own CPU time (its thread's, from the call on), bdd_nodes BDD nodes (engines bdd and auto); engines_at_once: the engines auto runs at once (default: the "
+        "processors, at most 2), which share the time limit. Ctrl-C stops the run and returns its partial result (verdict "
         "\"not finished\"). Faults raise vorbix.Error.");
   m.def("engines", &vorbix::Solver::engines, "the engine names solve() accepts");
 }

@@ -23,6 +23,8 @@ const std::string kUsage =
     "--progress=SECONDS  - print a progress line on standard error every SECONDS of CPU time\n"
     "--engine=NAME       - the engine: points (the default), subspace, frames, bdd or auto\n"
     "--bdd-nodes=N       - the engines bdd and auto use at most N BDD nodes (default 100000000)\n"
+    "--engines-at-once=N - the engine auto runs at most N engines at once, sharing the time limit\n"
+    "                      (default: the machine's processors, at most 2)\n"
     "vorbix -h | --help     - print this text\n"
     "vorbix -V | --version  - print the version\n";
 
@@ -153,6 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BadOptions,
                                          BadOption{{"t0"}, "wrong time limit t0\n", 1},
                                          BadOption{{"--bdd-nodes=many"}, "wrong BDD node limit --bdd-nodes=many\n", 1},
                                          BadOption{{"--bdd-nodes=10"}, "wrong BDD node limit --bdd-nodes=10\n", 1},
+                                         BadOption{{"--engines-at-once=0"}, "wrong number of engines at once --engines-at-once=0\n", 1},
+                                         BadOption{{"--engines-at-once=2x"}, "wrong number of engines at once --engines-at-once=2x\n", 1},
                                          BadOption{{"t-3"}, "wrong time limit t-3\n", 1},
                                          BadOption{{"tabc"}, "wrong time limit tabc\n", 1},
                                          BadOption{{"t"}, "wrong time limit t\n", 1},
@@ -478,6 +482,7 @@ TEST(Cli, ProgressLines) {
   RunResult r = run_vorbix({"r", "--progress=0.000001"}, dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err.rfind("targets 0/3  removable 0  unremovable 0  solution 0  cpu ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(" s  engine points\n"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.back(), '\n');
   EXPECT_EQ(r.err.find('\r'), std::string::npos);
 }

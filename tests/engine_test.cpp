@@ -4,10 +4,14 @@
 #include <memory>
 #include <thread>
 
+#include <algorithm>
+
 #include "core/fault.h"
+#include "engine/auto/portfolio.h"
 #include "engine/blocking_clause.h"
 #include "engine/points/points.h"
 #include "engine/record.h"
+#include "engine/subspace/frames.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -297,6 +301,123 @@ TEST(StopRequest, ReachesANestedRunWhileItIsRegistered) {
   EXPECT_FALSE(second.requested());
   EXPECT_FALSE(outer.begin_nested(&refused));
   EXPECT_FALSE(refused.requested());
+}
+
+// The CPU time of the other engines of a portfolio counts against the record's limit.
+TEST(CheckTime, CountsTheOthersOfAPortfolio) {
+  for (double others : {0.0, 0.6}) {
+    Vorbix vx;
+    vx.load(problem_from_clauses({{1}}, {}, {}));
+    vx.set_time_limit(0.5f, Vorbix::CpuClock::Thread);
+    vx.init();
+    EXPECT_TRUE(vx.check_time());  // armed to read again later
+    vx.share_time_limit([others] { return others; }, 1);
+    EXPECT_EQ(vx.check_time(), others < 0.5) << others;
+    EXPECT_GE(vx.cpu_used(), others);
+  }
+}
+
+// Two frames of n latches, next = latch AND input (Tseitin clauses), every reset clause a
+// target, the last latches free: a problem that the frames and BDD engines both solve at once.
+std::string and_frames_cnf(int n, std::string& free_vars, std::string& targets) {
+  std::string body;
+  int count = 0;
+  for (int frame = 0; frame < 2; frame++)
+    for (int i = 1; i <= n; i++) {
+      int s = 2 * n * frame + i, in = s + n, t = s + 2 * n;
+      body += strprintf("%d %d 0\n%d %d 0\n%d %d %d 0\n", -t, s, -t, in, t, -s, -in);
+      count += 3;
+      if (frame == 1) free_vars += strprintf("%d ", t);
+    }
+  for (int i = 1; i <= n; i++) {
+    targets += strprintf("%d ", count++);
+    body += strprintf("%d 0\n", -i);
+  }
+  return strprintf("p cnf %d %d\n", 5 * n, count) + body;
+}
+
+std::vector<CLAUSE> sorted_clauses(const DNF& clauses) {
+  std::vector<CLAUSE> list;
+  for (LITS c : clauses) list.emplace_back(c.begin(), c.end());
+  std::sort(list.begin(), list.end());
+  return list;
+}
+
+// The pair's answer is one engine's own, and the attempts say which engines ran: the SAT
+// engine alone when its head start suffices, the BDD engine alone when its head start does,
+// and without head starts the BDD engine, and the SAT engine too unless the BDD engine was done
+// before it started.
+TEST(Portfolio, TheAnswerIsOneEnginesOwn) {
+  struct Row {
+    double sat_head, bdd_head;
+    std::vector<std::string> ran;  // empty: either
+  };
+  const Row rows[] = {{30, 0, {"frames"}}, {0, 30, {"bdd"}}, {0, 0, {}}};
+  std::string free_vars, targets;
+  const std::string cnf = and_frames_cnf(5, free_vars, targets);
+  auto alone = [&](bool (*loop)(Vorbix&)) {
+    Vorbix vx;
+    load_problem(vx, cnf, free_vars, targets);
+    EXPECT_TRUE(loop(vx));
+    return sorted_clauses(vx.new_clauses);
+  };
+  std::vector<CLAUSE> by_frames = alone(run_frames_engine);
+  std::vector<CLAUSE> by_bdd = alone([](Vorbix& vx) { return run_bdd_engine(vx, {}); });
+  for (const Row& row : rows) {
+    Vorbix vx;
+    load_problem(vx, cnf, free_vars, targets);
+    std::vector<Attempt> attempts;
+    std::string answered_by;
+    ASSERT_TRUE(run_pair(vx, {"frames", run_frames_engine, {}, row.sat_head, row.bdd_head}, attempts, answered_by));
+    EXPECT_EQ(vx.targets_done, vx.targets_total);
+    EXPECT_EQ(vx.stopped, Vorbix::Stopped::No);
+    std::vector<std::string> ran;
+    for (const Attempt& a : attempts) {
+      ran.push_back(a.engine);
+      EXPECT_EQ(a.outcome, a.engine == answered_by ? "finished" : "beaten") << a.engine;
+    }
+    if (!row.ran.empty()) {
+      EXPECT_EQ(ran, row.ran) << row.sat_head;
+    }
+    EXPECT_NE(std::find(ran.begin(), ran.end(), answered_by), ran.end());
+    EXPECT_EQ(sorted_clauses(vx.new_clauses), answered_by == "bdd" ? by_bdd : by_frames) << answered_by;
+  }
+}
+
+// Both engines of a pair stop at the one time limit, which counts the CPU time of both
+// threads and of the BDD engine's child. The problem: a random 3-CNF of 300 variables, far
+// beyond the BDDs in a second, and some seconds of the frames engine.
+TEST(Portfolio, SharesTheTimeLimit) {
+  std::string cnf = "p cnf 300 1200\n", free_vars, targets;
+  uint64_t seed = 3;
+  auto next = [&seed](int m) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return (int)((seed >> 33) % m);
+  };
+  for (int i = 0; i < 1200; i++) {
+    int a = next(300), b = (a + 1 + next(299)) % 300, c = a;
+    while (c == a || c == b) c = next(300);
+    cnf += strprintf("%d %d %d 0\n", (next(2) ? 1 : -1) * (1 + a), (next(2) ? 1 : -1) * (1 + b), (next(2) ? 1 : -1) * (1 + c));
+  }
+  for (int v = 1; v <= 30; v++) free_vars += strprintf("%d ", v);
+  for (int i = 0; i < 20; i++) targets += strprintf("%d ", i);
+  TempDir dir;
+  write_problem(dir, "r", cnf, free_vars, targets);
+  Vorbix vx;
+  vx.read_input(dir.file("r").c_str());
+  const float limit = 0.3f;
+  vx.set_time_limit(limit, Vorbix::CpuClock::Thread);  // from init on
+  vx.init();
+  std::vector<Attempt> attempts;
+  std::string answered_by;
+  EXPECT_FALSE(run_pair(vx, {"frames", run_frames_engine, {}, 0, 0.05}, attempts, answered_by));
+  EXPECT_EQ(vx.stopped, Vorbix::Stopped::TimeLimit);
+  EXPECT_TRUE(answered_by.empty());
+  ASSERT_EQ(attempts.size(), 2u);
+  double both = attempts[0].cpu_time + attempts[1].cpu_time;
+  EXPECT_GE(both, limit * 0.9);
+  EXPECT_GE(vx.cpu_used(), both);  // the record has taken in the helper's time
+  EXPECT_LT(vx.cpu_used(), limit + 0.25);
 }
 
 }  // namespace

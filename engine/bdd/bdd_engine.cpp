@@ -66,13 +66,17 @@ BddOutcome BddEngine::run() {
 // time limit or the end of the slice; once an answer came, also when the time for a better one
 // is over (the answer in hand is then the attempt's).
 bool BddEngine::must_stop(double child_cpu, bool answered) {
+  vx_.running_child_cpu.store(child_cpu);  // for a portfolio's other engines
   if (vx_.stop.requested()) return true;
   double used = vx_.cpu_used() + child_cpu;
   double end = vx_.time_limit() >= 0 ? vx_.time_limit() : -1;
   if (slice_end_ > 0 && (end < 0 || slice_end_ < end)) end = slice_end_;
   if (end >= 0 && !(end > used)) return true;
   if (!answered) return false;
-  if (better_end_ < 0) better_end_ = used + (end < 0 ? kBetterDefault : std::max(kBetterMin, (end - used) * kBetterShare));
+  if (better_end_ < 0) {
+    double better = end < 0 ? kBetterDefault : std::max(kBetterMin, (end - used) * kBetterShare);
+    better_end_ = used + (settings_.better_secs > 0 ? std::min(better, settings_.better_secs) : better);
+  }
   return used > better_end_;
 }
 

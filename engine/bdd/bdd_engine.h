@@ -27,6 +27,7 @@ class Vorbix;
 struct BddSettings {
   int64_t max_nodes = 100000000;  // the node table's limit; past it the run stops
   double cpu_slice = -1;          // > 0: the attempt gives up past this many seconds of the CPU time its limit counts
+  double better_secs = -1;        // > 0: the better answer gets at most this many CPU seconds after the first
 };
 
 // How an attempt ended: finished, stopped for good (time limit, stop request, solution size:

@@ -281,7 +281,7 @@ TEST(BddEngine, ConcurrentSolvesGiveTheSequentialAnswers) {
   std::vector<std::thread> threads;
   for (size_t t = 0; t < concurrent.size(); t++)
     threads.emplace_back([&, t] {
-      concurrent[t] = t % 3 == 2 ? solve_bdd(problems[t % 2], "bdd", 1000) : solve_bdd(problems[t % 2], t % 3 ? "auto" : "bdd");
+      concurrent[t] = t % 3 == 2 ? solve_bdd(problems[t % 2], "bdd", 1000) : solve_bdd(problems[t % 2], "bdd");
     });
   for (std::thread& t : threads) t.join();
   for (size_t t = 0; t < concurrent.size(); t++) {
@@ -295,8 +295,7 @@ TEST(BddEngine, ConcurrentSolvesGiveTheSequentialAnswers) {
   }
 }
 
-// The solution-size limit keeps the first clauses of the cover; auto falls back to the points
-// engine when its attempt runs out of nodes, and still finishes.
+// The solution-size limit keeps the first clauses of the cover.
 TEST(BddEngine, LimitsAndFallback) {
   Clauses f = random_cnf(28, 100, 2);
   BddRun whole = solve_bdd(f, "bdd");
@@ -311,9 +310,79 @@ TEST(BddEngine, LimitsAndFallback) {
   EXPECT_FALSE(s.solve());
   EXPECT_EQ(s.stats().stopped_by, "solution size limit");
   EXPECT_EQ(s.solution(), Clauses(whole.solution.begin(), whole.solution.begin() + 1));
-  BddRun fallback = solve_bdd(f, "auto", 1000);
-  EXPECT_TRUE(fallback.finished);
-  EXPECT_EQ(fallback.solution, solve_bdd(f, "points").solution);
+}
+
+// A small unrolled circuit: n latches, two frames of next = latch AND input (Tseitin clauses),
+// then the reset clauses ¬s_i of the first frame's latches (variables 1..n), of which the
+// first `targets` are targets; the latches after the second frame are free.
+struct Circuit {
+  Clauses clauses;
+  std::vector<int> free_vars, targets;
+};
+Circuit and_frames(int n, int targets) {
+  Circuit c;
+  for (int frame = 0; frame < 2; frame++)
+    for (int i = 1; i <= n; i++) {
+      int s = 2 * n * frame + i, in = s + n, t = s + 2 * n;  // t: the next frame's latch
+      c.clauses.push_back({-t, s});
+      c.clauses.push_back({-t, in});
+      c.clauses.push_back({t, -s, -in});
+      if (frame == 1) c.free_vars.push_back(t);
+    }
+  for (int i = 1; i <= n; i++) {
+    if (i <= targets) c.targets.push_back((int)c.clauses.size());
+    c.clauses.push_back({-i});
+  }
+  return c;
+}
+
+// auto picks its engines by the problem's shape and names them: the engine that answered and
+// every engine's part; its answer is the one engine's own (the BDD engine's cover is its solution).
+TEST(AutoEngine, NamesTheEnginesItRan) {
+  struct Row {
+    const char* what;
+    Clauses clauses;
+    std::vector<int> free_vars, targets;
+    int at_once;
+    std::vector<std::string> ran;  // the attempts' engines, in order
+  };
+  Circuit all = and_frames(6, 6), one = and_frames(6, 1);
+  std::vector<Row> rows = {
+      {"no targets", {{1, 2}, {-1, 3}}, {3}, {}, 2, {"points"}},
+      {"random CNF: no gates", random_cnf(28, 100, 2), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0, 3, 6}, 2, {"frames"}},
+      // the frames engine's head start suffices (engine_test.cpp's Portfolio tests run the pair)
+      {"every latch, two at once", all.clauses, all.free_vars, all.targets, 2, {"frames"}},
+      {"every latch, one at a time", all.clauses, all.free_vars, all.targets, 1, {"frames"}},
+      {"one latch, one at a time", one.clauses, one.free_vars, one.targets, 1, {"frames"}},
+      {"one latch, two at once", one.clauses, one.free_vars, one.targets, 2, {"frames"}},
+  };
+  for (const Row& row : rows) {
+    vorbix::Solver s;
+    s.load(row.clauses, row.free_vars, row.targets);
+    s.set_engine("auto");
+    s.set_engines_at_once(row.at_once);
+    EXPECT_TRUE(s.solve()) << row.what;
+    vorbix::Stats st = s.stats();
+    EXPECT_EQ(st.engine, "auto") << row.what;
+    std::vector<std::string> ran;
+    for (const vorbix::EngineAttempt& a : st.attempts) ran.push_back(a.engine);
+    EXPECT_EQ(ran, row.ran) << row.what;
+    ASSERT_FALSE(st.attempts.empty()) << row.what;
+    EXPECT_EQ(st.answered_by, row.ran[0]) << row.what;
+    EXPECT_EQ(st.attempts[0].outcome, "finished") << row.what;
+    vorbix::Solver alone;
+    alone.load(row.clauses, row.free_vars, row.targets);
+    alone.set_engine(row.ran[0]);
+    alone.solve();
+    Clauses mine = s.solution(), its = alone.solution();  // the BDD engine's cover may come in another order
+    std::sort(mine.begin(), mine.end());
+    std::sort(its.begin(), its.end());
+    EXPECT_EQ(mine, its) << row.what;
+    EXPECT_EQ(alone.stats().answered_by, row.ran[0]);
+    ASSERT_EQ(alone.stats().attempts.size(), 1u);
+  }
+  vorbix::Solver s;
+  EXPECT_THROW(s.set_engines_at_once(0), vorbix::Error);
 }
 
 // The kernel works in a child process: the time limit and a stop request reach it in the middle

@@ -144,8 +144,9 @@ struct Case {
   std::string engine;
 };
 
-// Random 3-CNF of 30 to 60 variables near the threshold: beyond what the BDD engines handle in
-// the clause order of a random formula (minutes each), so they run on the other families.
+// Random 3-CNF of 30 to 60 variables near the threshold: beyond what the BDD engine handles in
+// the clause order of a random formula (minutes each), so it runs on the other families (auto,
+// which leaves the BDD engine out where it sees no gates, runs on them too).
 bool uses_medium_spec(const Family& f) { return f.name == "medium" || f.name == "limits"; }
 
 // The BDD method of vorbix-check on the problems whose BDDs stay small: few variables, or a
@@ -165,7 +166,7 @@ const int kShare = 1;
 
 bool runs(int engine, size_t family, int index) {
   std::string name = kEngines[engine];
-  return ((name != "bdd" && name != "auto") || !uses_medium_spec(families()[family])) && (index + engine) % kShare == 0;
+  return (name != "bdd" || !uses_medium_spec(families()[family])) && (index + engine) % kShare == 0;
 }
 
 std::vector<Case> all_cases() {

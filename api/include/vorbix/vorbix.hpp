@@ -29,6 +29,8 @@
 //   set_engine(name)                  before solve(): one of engines(), "points" by default; another name throws
 //   set_bdd_node_limit(n)             before solve(): the BDD node table of the engines bdd and auto at most
 //                                     (1000 <= n <= 2^31-1; default 100 million, about 3 GiB)
+//   set_engines_at_once(n)            before solve(): the engine auto runs at most n engines at once (n >= 1;
+//                                     default: the machine's processors, at most 2); they share the time limit
 //   engines()                         the names set_engine accepts
 //   solve()                           after a load, once: runs; true when every target was done
 //   request_stop(cause)               at any time, from any thread or a signal handler
@@ -47,9 +49,20 @@
 
 namespace vorbix {
 
+// One engine's part in a run (the engine auto runs one or two).
+struct EngineAttempt {
+  std::string engine;
+  double cpu_time = 0;             // its CPU seconds: its thread's and its child processes'
+  std::string outcome;             // "finished", "stopped" (a limit or a stop request),
+                                   // "gave up" (BDD node limit or its share of the time),
+                                   // "beaten" (another engine finished first)
+};
+
 // The figures of a run, as the command line's statistics file gives them.
 struct Stats {
-  std::string engine;              // the engine that ran
+  std::string engine;              // the engine asked for
+  std::string answered_by;         // the engine whose answer the solution is ("" if not finished)
+  std::vector<EngineAttempt> attempts;  // every engine that ran, in order of their start
   std::string verdict;             // "finished", "not finished", or "not run" before solve()
   std::string stopped_by;          // "" (not stopped), "solution size limit", "time limit",
                                    // "node limit" (engine bdd), or the stop's cause
@@ -62,7 +75,8 @@ struct Stats {
   std::vector<int> unmatched_targets;  // target numbers that select no clause, in given order
   uint64_t solver_calls = 0;       // SAT solves of every solver
   double cpu_time = 0;             // CPU seconds of the set-up and the engine: the solving
-                                   // thread's, from the start of solve()
+                                   // thread's, from the start of solve() (and those of the
+                                   // threads and processes it started)
 };
 
 class Solver {
@@ -85,6 +99,7 @@ class Solver {
   void set_time_limit(double secs);
   void set_engine(const std::string& name);
   void set_bdd_node_limit(long long nodes);
+  void set_engines_at_once(int n);
   static std::vector<std::string> engines();
 
   bool solve();
