@@ -8,6 +8,7 @@
 
 #include "core/fault.h"
 #include "engine/subspace/cut.h"
+#include "tools/check/stop.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ Failure check_free_only(const CheckInput& in) {
 Failure check_implied(const CheckInput& in, CaDiCaL::Solver& f_solver) {
   for (size_t i = 0; i < in.solution.size(); i++) {
     for (int l : in.solution[i]) f_solver.assume(-l);
-    if (f_solver.solve() != 20) return "property 2 failed: " + solution_clause(i, in.solution[i]) + " is not implied by the formula";
+    if (solve(f_solver) != 20) return "property 2 failed: " + solution_clause(i, in.solution[i]) + " is not implied by the formula";
   }
   return std::nullopt;
 }
@@ -256,7 +257,7 @@ class Layers {
 // F under the values of the model of a on layer d: true when it has a model.
 bool layer_has_model(const Layers& layers, int d, CaDiCaL::Solver& a, CaDiCaL::Solver& f_solver) {
   for (int v : layers.vars(d)) f_solver.assume(a.val(v) > 0 ? v : -v);
-  return f_solver.solve() == 10;
+  return solve(f_solver) == 10;
 }
 
 // The layer nearest the targets on which the model of a has a model of F, left in f_solver
@@ -301,7 +302,7 @@ class EquivalenceRounds {
   enum class Outcome { Holds, Fails, Open };
   // One model of a; Fails with the evidence in failure().
   Outcome round() {
-    if (a_.solve() != 10) return Outcome::Holds;
+    if (solve(a_) != 10) return Outcome::Holds;
     for (int v = 1; v <= in_.num_vars; v++) f_solver_.phase(a_.val(v) > 0 ? v : -v);
     if (int d = nearest_layer(layers_, a_, f_solver_)) {
       std::vector<int> cube = layers_.covering_cube(d, f_solver_);
@@ -313,7 +314,7 @@ class EquivalenceRounds {
     std::vector<int> y;
     for (int v : in_.free_vars) y.push_back(a_.val(v) > 0 ? v : -v);
     for (int l : y) f_solver_.assume(l);
-    if (f_solver_.solve() == 20) {
+    if (solve(f_solver_) == 20) {
       std::vector<int> core;
       for (int l : y)
         if (f_solver_.failed(l)) core.push_back(l);
@@ -375,15 +376,62 @@ CheckInput part_before(const CheckInput& in, const Layers& layers, int d) {
   return part;
 }
 
-// The cuts of vorbix's cut search between the targets and the free variables, nearest the
-// targets first; this check relies on none of their properties, as Layers finds each side.
-std::vector<Cut> proposed_cuts(const CheckInput& in) {
-  std::vector<int> targets;
-  std::vector<char> quant_flags(in.num_vars);
+// The cut search gets at most about this many clauses around the targets (see proposed_cuts).
+const size_t kCutSearchClauses = 20000;
+
+// The clauses near the targets: those with a variable at fewer than d steps from the targets'
+// variables (a step: two variables in one clause), for the least d where they reach
+// kCutSearchClauses or take in every clause that the targets reach; in clauses, with the
+// targets' indices among them. Their variables at d steps, the border, count as free in
+// quant_flags (entry v-1), like the free variables. Every path of clauses from a target's
+// variable to a free variable either stays near the targets or passes the border, so a cut
+// between the targets and the free and border variables here separates them in F too.
+void near_the_targets(const CheckInput& in, DNF& clauses, std::vector<int>& targets, std::vector<char>& quant_flags) {
+  std::vector<std::vector<size_t>> occs(in.num_vars + 1);
   for (size_t i = 0; i < in.formula.size(); i++)
-    if (in.is_target[i]) targets.push_back((int)i);
-  for (int v = 1; v <= in.num_vars; v++) quant_flags[v - 1] = !in.is_free[v];
-  return cut_chain(in.formula, targets, quant_flags, in.num_vars, in.free_vars.size(), kMaxCuts);
+    for (int l : in.formula[i]) occs[std::abs(l)].push_back(i);
+  std::vector<int> dist(in.num_vars + 1, -1), queue;
+  std::vector<char> taken(in.formula.size(), 0);
+  std::vector<size_t> near;
+  for (size_t i = 0; i < in.formula.size(); i++)
+    if (in.is_target[i])
+      for (int l : in.formula[i])
+        if (dist[std::abs(l)] < 0) dist[std::abs(l)] = 0, queue.push_back(std::abs(l));
+  // queue holds the variables by distance; each level's clauses are taken in one piece.
+  size_t level_start = 0;
+  while (level_start < queue.size() && near.size() < kCutSearchClauses) {
+    size_t level_end = queue.size();
+    for (size_t q = level_start; q < level_end; q++)
+      for (size_t k : occs[queue[q]]) {
+        if (taken[k]) continue;
+        taken[k] = 1;
+        near.push_back(k);
+        for (int l : in.formula[k])
+          if (dist[std::abs(l)] < 0) dist[std::abs(l)] = dist[queue[q]] + 1, queue.push_back(std::abs(l));
+      }
+    level_start = level_end;
+  }
+  std::sort(near.begin(), near.end());
+  quant_flags.assign(in.num_vars, 0);
+  for (size_t k : near) {
+    if (in.is_target[k]) targets.push_back((int)clauses.size());
+    clauses.push_back(in.formula[k]);
+  }
+  // The variables reached before the last level's end lie inside; the later ones are the border.
+  for (size_t q = 0; q < level_start; q++) quant_flags[queue[q] - 1] = !in.is_free[queue[q]];
+}
+
+// The cuts of vorbix's cut search between the targets and the free variables, nearest the
+// targets first, searched among the clauses near the targets only: the cuts nearest the
+// targets lie there, and the search over all of a large F costs far more than the check
+// itself. This check relies on none of their properties, as Layers finds each side.
+std::vector<Cut> proposed_cuts(const CheckInput& in) {
+  DNF clauses;
+  std::vector<int> targets;
+  std::vector<char> quant_flags;
+  near_the_targets(in, clauses, targets, quant_flags);
+  stop_point();
+  return cut_chain(clauses, targets, quant_flags, in.num_vars, in.free_vars.size(), kMaxCuts);
 }
 
 // Property 3 holds in F when it holds in the part of F on the targets' side of a cut, the
@@ -418,10 +466,17 @@ Failure check_equivalence(const CheckInput& in, CaDiCaL::Solver& f_solver) {
 
 Failure check_solution(const CheckInput& in, bool partial, const EquivalenceCheck& equivalence) {
   if (Failure f = check_free_only(in)) return f;
-  CaDiCaL::Solver f_solver;
-  load_formula(f_solver, in);
-  if (Failure f = check_implied(in, f_solver)) return f;
-  // With no target H = F, and property 3 follows from the first two: F implies S.
-  if (partial || in.num_targets == 0) return std::nullopt;
-  return equivalence(in, f_solver);
+  int property = 2;  // the one being decided, for a stop
+  try {
+    CaDiCaL::Solver f_solver;
+    load_formula(f_solver, in);
+    if (Failure f = check_implied(in, f_solver)) return f;
+    // With no target H = F, and property 3 follows from the first two: F implies S.
+    if (partial || in.num_targets == 0) return std::nullopt;
+    property = 3;
+    return equivalence(in, f_solver);
+  } catch (Undecided& u) {
+    u.property = property;
+    throw;
+  }
 }
