@@ -245,8 +245,11 @@ TEST(AigExample, ReadmeFlowOnS641) {
   ASSERT_EQ(b.status, 0) << b.err;
   EXPECT_EQ(lines(b.out).at(0), circuit + ": 35 inputs, 19 latches, 24 outputs; 2 frames");
   EXPECT_EQ(lines(b.out).at(1),
-            "wrote s641.cnf (569 variables, 1271 clauses), s641.txt (19 free variables), s641.clauses (19 "
+            "wrote s641.cnf (386 variables, 886 clauses), s641.txt (19 free variables), s641.clauses (15 "
             "targets), s641.map");
+  EXPECT_EQ(lines(b.out).at(2),
+            "cone of influence: 386 of 569 variables and 886 of 1271 clauses kept; 4 targets outside it, redundant, "
+            "left out");
   ASSERT_EQ(run_vorbix({"s641"}, dir.path()).status, 0);
   RunResult e = run_aig({"--explain", "s641"}, dir.path());
   EXPECT_EQ(lines(e.out).back(), "10 properties");
@@ -342,6 +345,53 @@ TEST(Flow, FreeLatchesNarrowTheFreeVariables) {
   props.pop_back();
   // Reachable in two steps (v0 v1 ovf): 000, 100, 110; on v0 ovf: 00 and 10.
   EXPECT_EQ(allowed_states(props, {"v0", "ovf"}), (std::set<std::string>{"00", "10"})) << e.out;
+}
+
+// The cone of influence leaves out what cannot reach the free latches, and the solution stays
+// the same in the circuit's names: --explain, --inductive and --write-aiger give the same
+// output with the whole unrolling (--keep-all), while the formula shrinks and the targets
+// outside the cone are left out as redundant. apart.aag: a counter (a, b; a alone does not
+// read b) beside a latch c that reaches neither.
+TEST(Flow, ConeOfInfluenceKeepsTheSolution) {
+  struct Case {
+    std::vector<std::string> options;
+    size_t outside;  // targets outside the cone
+  };
+  const Case cases[] = {{{"--free-latches", "a"}, 2},
+                        {{"--free-latches", "a", "--latches", "c"}, 1},
+                        {{"--free-latches", "a,b", "--free-inputs"}, 1}};
+  const std::string apart = kData + "/apart.aag";
+  for (const Case& c : cases)
+    for (const char* frames : {"1", "3"}) {
+      SCOPED_TRACE(testing::PrintToString(c.options) + " at " + frames + " frames");
+      std::string answers[2];
+      size_t clauses[2];
+      for (int keep_all = 0; keep_all < 2; keep_all++) {
+        TempDir d;
+        std::vector<std::string> build{"p", apart, "--frames", frames};
+        build.insert(build.end(), c.options.begin(), c.options.end());
+        if (keep_all) build.push_back("--keep-all");
+        RunResult b = run_aig(build, d.path());
+        ASSERT_EQ(b.status, 0) << b.err;
+        std::vector<std::string> out = lines(b.out);
+        ASSERT_EQ(out.size(), 3u) << b.out;
+        std::string outside = c.outside == 1 ? "1 target outside it" : std::to_string(c.outside) + " targets outside it";
+        if (keep_all)
+          EXPECT_EQ(out[2], "whole unrolling kept (--keep-all)");
+        else
+          EXPECT_NE(out[2].find("kept; " + outside + ", redundant, left out"), std::string::npos) << out[2];
+        clauses[keep_all] = lines(read_file(d.file("p.cnf"))).size();
+        ASSERT_EQ(run_vorbix({"p"}, d.path()).status, 0);
+        EXPECT_EQ(run_program({VORBIX_CHECK_BIN, "p"}, d.path()).out, "verified\n");
+        RunResult e = run_aig({"--explain", "p"}, d.path());
+        RunResult i = run_aig({"--inductive", "p", apart}, d.path());
+        RunResult w = run_aig({"--write-aiger", "out.aag", "p", apart}, d.path());
+        ASSERT_EQ(e.status + i.status + w.status, 0) << e.err << i.err << w.err;
+        answers[keep_all] = e.out + i.out + w.out + read_file(d.file("out.aag"));
+      }
+      EXPECT_EQ(answers[0], answers[1]);
+      EXPECT_LT(clauses[0], clauses[1]);
+    }
 }
 
 }  // namespace
