@@ -472,12 +472,17 @@ NearTheTargets near_the_targets(const CheckInput& in, const Occurrences& occs) {
 // The cuts of vorbix's cut search between the targets and the free variables, nearest the
 // targets first, searched among the clauses near the targets only: the cuts nearest the
 // targets lie there, and the search over all of a large F costs far more than the check
-// itself. This check relies on none of their properties, as Layers finds each side.
+// itself. A stop ends the search. This check relies on none of their properties, as Layers
+// finds each side.
 std::vector<Cut> proposed_cuts(const CheckInput& in, const Occurrences& occs) {
   NearTheTargets near = near_the_targets(in, occs);
   stop_point();
+  CutOptions options;
+  options.keep_going = [] { return stop_cause() == 0; };
   std::vector<Cut> chain = cut_chain(near.clauses, near.targets, near.quant_flags, (int)near.vars.size(),
-                                     in.free_vars.size(), kMaxCuts);
+                                     in.free_vars.size(), kMaxCuts, options);
+  stop_point();
+  if (!chain.empty() && chain.back().kind != Cut::Kind::Found) chain.pop_back();  // why there is none
   for (Cut& cut : chain)
     for (int& v : cut.vars) v = near.vars[v - 1];  // ascending still
   return chain;
