@@ -6,6 +6,7 @@ import shlex
 import shutil
 import subprocess
 import sys
+import threading
 import time
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -71,7 +72,7 @@ def run(argv, cwd=None):
     from a copy of its parent. The CPU time is what the system reports for time and its
     child (time's own share is a millisecond or so)."""
     require_program("/usr/bin/time", "time")
-    tag = "/tmp/vorbix-bench.%d." % os.getpid()
+    tag = "/tmp/vorbix-bench.%d.%d." % (os.getpid(), threading.get_ident())  # a name per thread too
     with open(tag + "out", "wb") as out, open(tag + "err", "wb") as err:
         start = time.perf_counter()
         child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", tag + "rss"] + argv, cwd=cwd,
@@ -88,19 +89,24 @@ def run(argv, cwd=None):
     return Run(child.returncode, texts[0], texts[1], wall, ru.ru_utime + ru.ru_stime, int(rss[-1]) if rss else 0)
 
 
-def check(check_bin, root, finished, limit):
+def check(check_bin, root, finished, limit, methods=("sat", "bdd"), prefix=()):
     """vorbix-check's verdict on root's solution and its CPU seconds: verified (property 3 by the
-    SAT method), verified/bdd (by the BDD method, tried when the SAT method ran out of its
-    limit), FAILED, or timeout (no method decided within limit CPU seconds each). A run that a
-    limit stopped is checked with --partial, which leaves out property 3."""
-    argv = [check_bin, os.path.basename(root)] + ([] if finished else ["--partial"])
+    SAT method), verified/bdd (by the second method, tried when the first ended undecided),
+    FAILED, or timeout (no method decided within limit CPU seconds each). Each method runs under
+    the checker's own --time-limit, and under prlimit a few seconds beyond it as a last resort;
+    prefix goes before the checker's command (another prlimit, say). A run that a limit stopped
+    is checked with --partial, which leaves out property 3."""
+    seconds = max(1, round(limit))
+    argv = [check_bin, os.path.basename(root), "--time-limit=%d" % seconds] + ([] if finished else ["--partial"])
     cpu = 0.0
-    for method in ("sat", "bdd") if finished else ("sat",):
-        r = run(["prlimit", "--cpu=%d" % max(1, round(limit))] + argv + ["--method=" + method], cwd=os.path.dirname(root))
+    for method in methods if finished else methods[:1]:
+        r = run(list(prefix) + ["prlimit", "--cpu=%d" % (seconds + 10)] + argv + ["--method=" + method],
+                cwd=os.path.dirname(root))
         cpu += r.cpu
         if r.status == 0 and r.out == "verified\n":
             return ("verified" if method == "sat" else "verified/bdd"), cpu
-        if r.status < 0 or r.status > 128 or r.out == "":  # the CPU limit's signal, or the BDDs' node limit
+        # Undecided (status 3), the last resort's signal, or the BDDs' node limit (status 2, no verdict).
+        if r.status == 3 or r.status < 0 or r.status > 128 or r.out == "":
             continue
         log("%s: vorbix-check --method=%s: %s%s" % (root, method, r.out, r.err))
         return "FAILED", cpu

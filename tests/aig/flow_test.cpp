@@ -245,8 +245,11 @@ TEST(AigExample, DocumentedFlowOnS641) {
   ASSERT_EQ(b.status, 0) << b.err;
   EXPECT_EQ(lines(b.out).at(0), circuit + ": 35 inputs, 19 latches, 24 outputs; 2 frames");
   EXPECT_EQ(lines(b.out).at(1),
-            "wrote s641.cnf (569 variables, 1271 clauses), s641.txt (19 free variables), s641.clauses (19 "
+            "wrote s641.cnf (386 variables, 886 clauses), s641.txt (19 free variables), s641.clauses (15 "
             "targets), s641.map");
+  EXPECT_EQ(lines(b.out).at(2),
+            "cone of influence: 386 of 569 variables and 886 of 1271 clauses kept; 4 targets outside it, redundant, "
+            "left out");
   ASSERT_EQ(run_vorbix({"s641"}, dir.path()).status, 0);
   RunResult e = run_aig({"--explain", "s641"}, dir.path());
   EXPECT_EQ(lines(e.out).back(), "10 properties");
@@ -342,6 +345,61 @@ TEST(Flow, FreeLatchesNarrowTheFreeVariables) {
   props.pop_back();
   // Reachable in two steps (v0 v1 ovf): 000, 100, 110; on v0 ovf: 00 and 10.
   EXPECT_EQ(allowed_states(props, {"v0", "ovf"}), (std::set<std::string>{"00", "10"})) << e.out;
+}
+
+// The cone of influence leaves out what cannot reach the free latches, and the solution stays
+// the same in the circuit's names: --explain, --inductive and --write-aiger give the same
+// output with the whole unrolling (--keep-all), while the formula shrinks and the targets
+// outside the cone are left out as redundant. apart.aag: a counter (a, b; a alone does not
+// read b) beside a latch c that reaches neither. counter4_limited.aag: c0 alone reads only
+// the input and itself, but the constraint reads c1, whose logic so stays in the cone (and
+// changes what c0 can do); the output's gate is left out.
+TEST(Flow, ConeOfInfluenceKeepsTheSolution) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> options;
+    size_t outside;  // targets outside the cone
+  };
+  const Case cases[] = {{"apart.aag", {"--free-latches", "a"}, 2},
+                        {"apart.aag", {"--free-latches", "a", "--latches", "c"}, 1},
+                        {"apart.aag", {"--free-latches", "a,b", "--free-inputs"}, 1},
+                        {"counter4_limited.aag", {"--free-latches", "c0"}, 0}};
+  for (const Case& c : cases)
+    for (const char* frames : {"1", "3"}) {
+      const std::string circuit = kData + "/" + c.file;
+      SCOPED_TRACE(std::string(c.file) + " " + testing::PrintToString(c.options) + " at " + frames + " frames");
+      std::string answers[2];
+      size_t clauses[2];
+      for (int keep_all = 0; keep_all < 2; keep_all++) {
+        TempDir d;
+        std::vector<std::string> build{"p", circuit, "--frames", frames};
+        build.insert(build.end(), c.options.begin(), c.options.end());
+        if (keep_all) build.push_back("--keep-all");
+        RunResult b = run_aig(build, d.path());
+        ASSERT_EQ(b.status, 0) << b.err;
+        std::vector<std::string> out = lines(b.out);
+        ASSERT_EQ(out.size(), 3u) << b.out;
+        std::string outside = c.outside == 1 ? "kept; 1 target outside it, redundant, left out"
+                              : c.outside > 1 ? "kept; " + std::to_string(c.outside) + " targets outside it, redundant, left out"
+                                              : "clauses kept";
+        if (keep_all)
+          EXPECT_EQ(out[2], "whole unrolling kept (--keep-all)");
+        else
+          EXPECT_TRUE(out[2].rfind("cone of influence: ", 0) == 0 && out[2].size() >= outside.size() &&
+                      out[2].compare(out[2].size() - outside.size(), outside.size(), outside) == 0)
+              << out[2];
+        clauses[keep_all] = lines(read_file(d.file("p.cnf"))).size();
+        ASSERT_EQ(run_vorbix({"p"}, d.path()).status, 0);
+        EXPECT_EQ(run_program({VORBIX_CHECK_BIN, "p"}, d.path()).out, "verified\n");
+        RunResult e = run_aig({"--explain", "p"}, d.path());
+        RunResult i = run_aig({"--inductive", "p", circuit}, d.path());
+        RunResult w = run_aig({"--write-aiger", "out.aag", "p", circuit}, d.path());
+        ASSERT_EQ(e.status + i.status + w.status, 0) << e.err << i.err << w.err;
+        answers[keep_all] = e.out + i.out + w.out + read_file(d.file("out.aag"));
+      }
+      EXPECT_EQ(answers[0], answers[1]);
+      EXPECT_LT(clauses[0], clauses[1]);
+    }
 }
 
 }  // namespace

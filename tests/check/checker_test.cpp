@@ -1,6 +1,7 @@
 // vorbix-check on hand-made problems and solutions: right ones accepted, each kind of wrong one
 // rejected with the property that fails and its evidence, bad input refused.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <nlohmann/json.hpp>
 
@@ -195,6 +196,52 @@ TEST(Checker, Stats) {
   }
 }
 
+// A check that takes minutes: property 2 has the solution clause y133 refute the pigeonhole
+// formula of 12 pigeons and 11 holes (on x1 to x132) joined with (y133 | x1).
+void write_long_check(const TempDir& dir) {
+  int n;
+  std::string clauses = "133 1 0\n" + pigeonhole_clauses(1, "", n);
+  write_problem(dir, "p", "p cnf 133 " + std::to_string(n + 1) + "\n" + clauses, "133", "0");
+  dir.write("p.res.cnf", "p cnf 133 1\n133 0\n");
+}
+
+// A stop ends a check that has not decided with status 3 and a line that says what stopped
+// it and which property was left open: the check's own limit, the process's CPU-time limit
+// (SIGXCPU) and the stopping signals, sent by a shell once the check has started.
+TEST(Checker, StopEndsAnUndecidedCheck) {
+  struct Stop {
+    std::vector<std::string> argv;  // in the problem's directory
+    bool cpu_rlimit;                // a soft CPU-time limit of 1 s set before the check starts
+    const char* out;
+  };
+  std::string check = VORBIX_CHECK_BIN;
+  auto killed = [&](const char* sig) {
+    return std::vector<std::string>{"/bin/sh", "-c",
+                                    "'" + check + "' p --stats=s.json & sleep 0.3; kill -" + sig + " $!; wait $!"};
+  };
+  const Stop stops[] = {
+      {{check, "p", "--time-limit=1", "--stats=s.json"}, false,
+       "undecided: the CPU-time limit of 1 s ran out before property 2 was decided\n"},
+      {{check, "p", "--stats=s.json"}, true, "undecided: SIGXCPU came before property 2 was decided\n"},
+      {killed("INT"), false, "undecided: SIGINT came before property 2 was decided\n"},
+      {killed("TERM"), false, "undecided: SIGTERM came before property 2 was decided\n"},
+  };
+  for (const Stop& stop : stops) {
+    TempDir dir;
+    write_long_check(dir);
+    RunResult r = run_program(stop.argv, dir.path(), [&] {
+      rlimit lim{1, 30};
+      if (stop.cpu_rlimit) setrlimit(RLIMIT_CPU, &lim);
+    });
+    EXPECT_EQ(r.status, 3) << stop.out << r.err;
+    EXPECT_EQ(r.out, stop.out);
+    nlohmann::json j = nlohmann::json::parse(read_file(dir.file("s.json")));
+    EXPECT_EQ(j["verdict"], "undecided");
+    EXPECT_EQ(j["exit_status"], 3);
+    EXPECT_EQ(j["message"], r.out.substr(0, r.out.size() - 1));
+  }
+}
+
 struct BadInput {
   const char* name;
   std::vector<std::string> args;
@@ -224,6 +271,8 @@ const BadInput kBadInputs[] = {
     {"unknown_option", {"p", "--full"}, kBase, "1 2", "p cnf 3 0\n", "vorbix-check root [--partial]"},
     {"too_many_arguments", {"p", "--partial", "x"}, kBase, "1 2", "p cnf 3 0\n", "vorbix-check root [--partial]"},
     {"empty_stats_name", {"p", "--stats="}, kBase, "1 2", "p cnf 3 0\n", "vorbix-check root [--partial]"},
+    {"zero_time_limit", {"p", "--time-limit=0"}, kBase, "1 2", "p cnf 3 0\n", "vorbix-check root [--partial]"},
+    {"fractional_time_limit", {"p", "--time-limit=1.5"}, kBase, "1 2", "p cnf 3 0\n", "vorbix-check root [--partial]"},
     {"unknown_method", {"p", "--method=zdd"}, kBase, "1 2", "p cnf 3 0\n", "vorbix-check root [--partial]"},
     {"no_formula", {"p"}, nullptr, "", "p cnf 3 0\n", "p.cnf"},
     {"no_solution", {"p"}, kBase, "1 2", nullptr, "cannot open p.res.cnf"},

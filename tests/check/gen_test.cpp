@@ -188,7 +188,7 @@ TEST(GenCommand, BenchTargetsAllSomeOrNone) {
                                    {{"--targets", "3"}, "0 1 2\n"},
                                    {{"--targets", "all"}, "0 1 2\n"}};
   for (const Want& w : wants) {
-    std::vector<std::string> cmd{"bench", "s", CIRCUIT_DIR "/s27.bench"};
+    std::vector<std::string> cmd{"bench", "s", CIRCUIT_DIR "/s27.bench", "--keep-all"};
     cmd.insert(cmd.end(), w.opts.begin(), w.opts.end());
     RunResult r = run_gen(cmd, d.path());
     ASSERT_EQ(r.status, 0) << r.err;

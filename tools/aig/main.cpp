@@ -22,6 +22,7 @@ namespace {
 const char kUsage[] =
     "usage: vorbix-aig ROOT CIRCUIT --frames K [--targets all|N [--seed S] | --latches LATCHES]\n"
     "                  [--free-latches LATCHES] [--free-inputs] [--free-outputs] [--top MODULE]\n"
+    "                  [--keep-all]\n"
     "       vorbix-aig --explain ROOT\n"
     "       vorbix-aig --inductive ROOT CIRCUIT [--top MODULE]\n"
     "       vorbix-aig --write-aiger OUT ROOT CIRCUIT [--invariants] [--top MODULE]\n"
@@ -31,6 +32,9 @@ const char kUsage[] =
     "clauses of all latches (default), of N of them drawn with the seed, or of the LATCHES\n"
     "listed; the free variables are the latches after the last frame, or only the LATCHES of\n"
     "--free-latches. LATCHES is a comma-separated list of latch names or 0-based indices.\n"
+    "Only the cone of influence of the free variables and the constraints is written: the\n"
+    "gates and latches that reach neither change nothing, and a target outside the cone is\n"
+    "redundant and left out; --keep-all writes the whole unrolling.\n"
     "--explain prints the clauses of ROOT.res.cnf in the circuit's names; --inductive prints\n"
     "which of them form the largest set of inductive invariants of the circuit; --write-aiger\n"
     "writes the circuit to OUT (.aag text, else binary) with one AIGER bad-state property per\n"
@@ -74,6 +78,8 @@ BuildArgs parse_build_args(int argc, char** argv) {
       o.free_inputs = true;
     } else if (arg == "--free-outputs") {
       o.free_outputs = true;
+    } else if (arg == "--keep-all") {
+      o.keep_all = true;
     } else {
       usage_error("unknown or incomplete option '" + arg + "'");
     }
@@ -108,6 +114,7 @@ int run_build(int argc, char** argv) {
          count(p.num_vars, "variable").c_str(), count(p.clauses.size(), "clause").c_str(), a.root.c_str(),
          count(p.free_vars.size(), "free variable").c_str(), a.root.c_str(),
          count(p.targets.size(), "target").c_str(), a.root.c_str());
+  printf("%s\n", cone_summary(u, a.opts.keep_all).c_str());
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/bdd/exists.h"
 #include "engine/bdd/kernel.h"
 #include "core/fault.h"
+#include "tools/check/stop.h"
 
 namespace {
 
@@ -74,8 +75,9 @@ Failure decide(BddKernel& k, const CheckInput& in) {
 Failure check_equivalence_bdd(const CheckInput& in, int64_t max_nodes) {
   Failure failure;
   try {
-    with_kernel({max_nodes, nullptr, (int64_t)in.formula.size()}, [&](BddKernel& k) { failure = decide(k, in); });
-  } catch (const BddAbort&) {
+    with_kernel({max_nodes, [] { return stop_cause() != 0; }, (int64_t)in.formula.size()}, [&](BddKernel& k) { failure = decide(k, in); });
+  } catch (const BddAbort& abort) {
+    if (abort.cause == BddAbort::Cause::Stop) throw Undecided{};
     throw Fault(2, "", strprintf("vorbix-check: the BDDs of property 3 need more than %lld nodes; try --method=sat\n",
                                  (long long)max_nodes));
   }

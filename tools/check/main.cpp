@@ -5,17 +5,19 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <signal.h>
 
 #include "core/fault.h"
 #include "io/stats_file.h"
 #include "engine/bdd/kernel.h"
 #include "tools/check/bdd_check.h"
 #include "tools/check/properties.h"
+#include "tools/check/stop.h"
 
 namespace {
 
 const char* kUsage =
-    "vorbix-check root [--partial] [--method=sat|bdd] [--stats=FILE]\n"
+    "vorbix-check root [--partial] [--method=sat|bdd] [--time-limit=SECONDS] [--stats=FILE]\n"
     "Checks root.res.cnf against root.cnf, root.txt and root.clauses: 1. its clauses have\n"
     "free variables only; 2. the formula implies each of them; 3. with the non-target clauses\n"
     "it is equivalent to the formula once the quantified variables are eliminated (skipped\n"
@@ -23,16 +25,37 @@ const char* kUsage =
     "names the failed property and exits with 1; exits with 2 on bad usage or input. Numbers\n"
     "of root.clauses that select no clause are named on standard error. --stats=FILE writes\n"
     "the outcome to FILE as a JSON object. --method=bdd decides property 3 with BDDs (BuDDy)\n"
-    "instead of the SAT solver (the default, --method=sat).\n";
+    "instead of the SAT solver (the default, --method=sat). --time-limit=SECONDS ends the\n"
+    "check after SECONDS of CPU time (a whole number, 1 or more; default none): a check that\n"
+    "the limit, SIGINT, SIGTERM or SIGXCPU stops before it decides prints \"undecided: ...\"\n"
+    "naming the property it was deciding and exits with 3.\n";
 
 struct Args {
   std::string root;
   bool partial = false;
   std::string stats_path;
   bool bdd = false;  // --method=bdd
+  int time_limit = 0;  // --time-limit=SECONDS, CPU seconds; 0: none
 };
 
-// False on bad usage: the root first, then --partial, --method=sat|bdd and --stats=FILE in any order.
+// A whole number of seconds from 1 to a year, into seconds; false for anything else.
+bool whole_seconds(const char* text, int& seconds) {
+  char* end = nullptr;
+  long n = strtol(text, &end, 10);
+  if (end == text || *end != '\0' || n < 1 || n > 366L * 24 * 3600) return false;
+  seconds = (int)n;
+  return true;
+}
+
+// What stopped an undecided check, for its message.
+std::string stop_reason(int cause, int time_limit) {
+  if (cause == SIGXCPU)
+    return time_limit > 0 ? "the CPU-time limit of " + std::to_string(time_limit) + " s ran out" : "SIGXCPU came";
+  return cause == SIGINT ? "SIGINT came" : "SIGTERM came";
+}
+
+// False on bad usage: the root first, then --partial, --method=sat|bdd, --time-limit=SECONDS and
+// --stats=FILE in any order.
 bool parse_args(int argc, char** argv, Args& args) {
   if (argc < 2 || argv[1][0] == '-') return false;
   args.root = argv[1];
@@ -43,6 +66,8 @@ bool parse_args(int argc, char** argv, Args& args) {
       args.bdd = strcmp(argv[i], "--method=bdd") == 0;
     else if (strncmp(argv[i], "--stats=", 8) == 0 && argv[i][8] != '\0')
       args.stats_path = argv[i] + 8;
+    else if (strncmp(argv[i], "--time-limit=", 13) == 0 && whole_seconds(argv[i] + 13, args.time_limit))
+      continue;
     else
       return false;
   }
@@ -61,6 +86,7 @@ int main(int argc, char** argv) {
     fputs(kUsage, stderr);
     return 2;
   }
+  start_stopping(args.time_limit);
   using json = nlohmann::ordered_json;
   json stats{{"tool", "vorbix-check"}, {"version", vorbix_version()}, {"root", args.root}, {"partial", args.partial},
              {"verdict", nullptr}, {"failed_property", nullptr}, {"exit_status", nullptr},
@@ -90,6 +116,13 @@ int main(int argc, char** argv) {
       stats["failed_property"] = failed_property(*f);
       stats["message"] = *f;
     }
+  } catch (const Undecided& u) {
+    std::string line = "undecided: " + stop_reason(stop_cause(), args.time_limit) + " before property " +
+                       std::to_string(u.property) + " was decided";
+    puts(line.c_str());
+    status = 3;
+    stats["verdict"] = "undecided";
+    stats["message"] = line;
   } catch (const Fault& fault) {
     // Input faults are reported as the reader words them, with the checker's status 2.
     print_fault(fault);

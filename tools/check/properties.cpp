@@ -8,6 +8,7 @@
 
 #include "core/fault.h"
 #include "engine/subspace/cut.h"
+#include "tools/check/stop.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ Failure check_free_only(const CheckInput& in) {
 Failure check_implied(const CheckInput& in, CaDiCaL::Solver& f_solver) {
   for (size_t i = 0; i < in.solution.size(); i++) {
     for (int l : in.solution[i]) f_solver.assume(-l);
-    if (f_solver.solve() != 20) return "property 2 failed: " + solution_clause(i, in.solution[i]) + " is not implied by the formula";
+    if (solve(f_solver) != 20) return "property 2 failed: " + solution_clause(i, in.solution[i]) + " is not implied by the formula";
   }
   return std::nullopt;
 }
@@ -99,6 +100,41 @@ namespace {
 
 // At most this many cuts are tried (see holds_in_a_part).
 const size_t kMaxCuts = 32;
+
+// The clauses of each variable of a formula, laid end to end in one array (built once and
+// shared by everything that walks the formula), and the targets' variables.
+class Occurrences {
+ public:
+  explicit Occurrences(const CheckInput& in) : start_(in.num_vars + 2, 0) {
+    if (in.formula.size() > UINT32_MAX) throw Fault(2, "", "vorbix-check: the formula has too many clauses\n");
+    for (size_t i = 0; i < in.formula.size(); i++)
+      for (int l : in.formula[i]) start_[std::abs(l) + 1]++;
+    for (size_t v = 1; v < start_.size(); v++) start_[v] += start_[v - 1];
+    clause_.resize(start_.back());
+    std::vector<size_t> next(start_.begin(), start_.end() - 1);
+    std::vector<char> seen(in.num_vars + 1, 0);
+    for (size_t i = 0; i < in.formula.size(); i++)
+      for (int l : in.formula[i]) {
+        clause_[next[std::abs(l)]++] = (uint32_t)i;
+        if (in.is_target[i] && !seen[std::abs(l)]) seen[std::abs(l)] = 1, target_vars_.push_back(std::abs(l));
+      }
+  }
+
+  // The indices of the clauses that hold variable v (once per literal), ascending.
+  struct Range {
+    const uint32_t *b, *e;
+    const uint32_t* begin() const { return b; }
+    const uint32_t* end() const { return e; }
+  };
+  Range of(int v) const { return {clause_.data() + start_[v], clause_.data() + start_[v + 1]}; }
+  // The targets' variables, each once, in the order of their first target.
+  const std::vector<int>& target_vars() const { return target_vars_; }
+
+ private:
+  std::vector<size_t> start_;     // by variable: where its clauses start in clause_
+  std::vector<uint32_t> clause_;  // clause indices, by variable
+  std::vector<int> target_vars_;
+};
 
 // Layers of the formula around the targets: each variable's distance from the targets'
 // variables, here a level. A usable layer d (the variables at level d) separates the side of
@@ -110,17 +146,14 @@ const size_t kMaxCuts = 32;
 class Layers {
  public:
   // The layers by distance.
-  explicit Layers(const CheckInput& in) : in_(in), dist_(in.num_vars + 1, -1), occs_(occurrences(in)) {
+  Layers(const CheckInput& in, const Occurrences& occs) : in_(in), dist_(in.num_vars + 1, -1), occs_(occs) {
     std::vector<int> queue;
-    for (size_t i = 0; i < in.formula.size(); i++)
-      if (in.is_target[i])
-        for (int l : in.formula[i])
-          if (dist_[std::abs(l)] < 0) dist_[std::abs(l)] = 0, queue.push_back(std::abs(l));
+    for (int v : occs.target_vars()) dist_[v] = 0, queue.push_back(v);
     int free_at = -1;
     for (size_t i = 0; i < queue.size(); i++) {
       int u = queue[i];
       if (in.is_free[u] && free_at < 0) free_at = dist_[u];
-      for (size_t k : occs_[u])
+      for (size_t k : occs_.of(u))
         for (int l : in.formula[k])
           if (dist_[std::abs(l)] < 0) dist_[std::abs(l)] = dist_[u] + 1, queue.push_back(std::abs(l));
     }
@@ -136,17 +169,19 @@ class Layers {
   // variables reached from the targets' variables without entering it) below it at level 2i,
   // the cut at level 2i + 1, which is usable. A cut is left out where its side meets a free
   // variable or an earlier cut's side or cut holds one of its variables. None usable: no cut.
-  Layers(const CheckInput& in, const std::vector<Cut>& chain)
-      : in_(in), dist_(in.num_vars + 1, -1), occs_(occurrences(in)) {
+  // vars(2i) holds the variables of side i that no earlier side holds.
+  Layers(const CheckInput& in, const Occurrences& occs, const std::vector<Cut>& chain)
+      : in_(in), dist_(in.num_vars + 1, -1), occs_(occs) {
+    std::vector<char> mark(in.num_vars + 1, 0);
     for (const Cut& cut : chain) {
       if (std::any_of(cut.vars.begin(), cut.vars.end(), [&](int v) { return dist_[v] >= 0; })) continue;
-      std::vector<char> side = side_of_cut(cut.vars);
-      if (side.empty()) continue;
+      std::optional<std::vector<int>> side = side_of_cut(cut.vars, mark);
+      if (!side) continue;
       int level = 2 * (int)usable_.size();
-      for (int v = 1; v <= in.num_vars; v++)
-        if (side[v] && dist_[v] < 0) dist_[v] = level;
-      for (int v : cut.vars) dist_[v] = level + 1;
       layer_.resize(level + 2);
+      for (int v : *side)
+        if (dist_[v] < 0) dist_[v] = level, layer_[level].push_back(v);
+      for (int v : cut.vars) dist_[v] = level + 1;
       layer_[level + 1] = cut.vars;
       usable_.push_back(level + 1);
     }
@@ -167,7 +202,7 @@ class Layers {
     std::vector<int> cube;
     std::vector<char> taken(in_.num_vars + 1, 0);
     for (int v : layer_[d])
-      for (size_t k : occs_[v]) {
+      for (size_t k : occs_.of(v)) {
         bool across = false, done = false;
         int pick = 0;
         for (int l : in_.formula[k]) {
@@ -194,14 +229,11 @@ class Layers {
   // free variable.
   std::optional<std::vector<int>> difference_cube(CaDiCaL::Solver& a, CaDiCaL::Solver& f_solver) const {
     std::vector<char> mark(in_.num_vars + 1, 0);  // 1 in the part, 2 next to it
-    std::vector<int> part, cube;
-    for (size_t i = 0; i < in_.formula.size(); i++)
-      if (in_.is_target[i])
-        for (int l : in_.formula[i])
-          if (!mark[std::abs(l)]) mark[std::abs(l)] = 1, part.push_back(std::abs(l));
+    std::vector<int> part = occs_.target_vars(), cube;
+    for (int v : part) mark[v] = 1;
     for (size_t i = 0; i < part.size(); i++) {
       if (in_.is_free[part[i]]) return std::nullopt;
-      for (size_t k : occs_[part[i]])
+      for (size_t k : occs_.of(part[i]))
         for (int l : in_.formula[k]) {
           int w = std::abs(l);
           if (mark[w]) continue;
@@ -218,37 +250,30 @@ class Layers {
   }
 
  private:
-  static std::vector<std::vector<size_t>> occurrences(const CheckInput& in) {
-    std::vector<std::vector<size_t>> occs(in.num_vars + 1);
-    for (size_t i = 0; i < in.formula.size(); i++)
-      for (int l : in.formula[i]) occs[std::abs(l)].push_back(i);
-    return occs;
-  }
-
   // The variables reached from the targets' variables through the clauses without entering
-  // the cut, by variable; empty when that meets a free variable. Every clause with a variable
-  // on the side then has its variables on the side or in the cut.
-  std::vector<char> side_of_cut(const std::vector<int>& cut) const {
-    std::vector<char> mark(in_.num_vars + 1, 0);  // 1 on the side, 2 in the cut
-    for (int v : cut) mark[v] = 2;
+  // the cut, or none when that meets a free variable. Every clause with a variable on the side
+  // then has its variables on the side or in the cut. mark: all 0, and left so.
+  std::optional<std::vector<int>> side_of_cut(const std::vector<int>& cut, std::vector<char>& mark) const {
+    for (int v : cut) mark[v] = 2;  // 1 on the side, 2 in the cut
     std::vector<int> queue;
-    for (size_t i = 0; i < in_.formula.size(); i++)
-      if (in_.is_target[i])
-        for (int l : in_.formula[i])
-          if (!mark[std::abs(l)]) mark[std::abs(l)] = 1, queue.push_back(std::abs(l));
-    for (size_t i = 0; i < queue.size(); i++) {
-      if (in_.is_free[queue[i]]) return {};
-      for (size_t k : occs_[queue[i]])
+    for (int v : occs_.target_vars())
+      if (!mark[v]) mark[v] = 1, queue.push_back(v);
+    bool meets_free = false;
+    for (size_t i = 0; i < queue.size() && !meets_free; i++) {
+      meets_free = in_.is_free[queue[i]];
+      for (size_t k : occs_.of(queue[i]))
         for (int l : in_.formula[k])
           if (!mark[std::abs(l)]) mark[std::abs(l)] = 1, queue.push_back(std::abs(l));
     }
-    for (char& m : mark) m = m == 1;
-    return mark;
+    for (int v : queue) mark[v] = 0;
+    for (int v : cut) mark[v] = 0;
+    if (meets_free) return std::nullopt;
+    return queue;
   }
 
   const CheckInput& in_;
   std::vector<int> dist_;                   // by variable, its level; -1: not connected to a target
-  std::vector<std::vector<size_t>> occs_;   // by variable: the clauses that hold it
+  const Occurrences& occs_;
   std::vector<std::vector<int>> layer_;     // by level, up to the last usable one
   std::vector<int> usable_;                 // the usable levels
 };
@@ -256,7 +281,7 @@ class Layers {
 // F under the values of the model of a on layer d: true when it has a model.
 bool layer_has_model(const Layers& layers, int d, CaDiCaL::Solver& a, CaDiCaL::Solver& f_solver) {
   for (int v : layers.vars(d)) f_solver.assume(a.val(v) > 0 ? v : -v);
-  return f_solver.solve() == 10;
+  return solve(f_solver) == 10;
 }
 
 // The layer nearest the targets on which the model of a has a model of F, left in f_solver
@@ -301,7 +326,7 @@ class EquivalenceRounds {
   enum class Outcome { Holds, Fails, Open };
   // One model of a; Fails with the evidence in failure().
   Outcome round() {
-    if (a_.solve() != 10) return Outcome::Holds;
+    if (solve(a_) != 10) return Outcome::Holds;
     for (int v = 1; v <= in_.num_vars; v++) f_solver_.phase(a_.val(v) > 0 ? v : -v);
     if (int d = nearest_layer(layers_, a_, f_solver_)) {
       std::vector<int> cube = layers_.covering_cube(d, f_solver_);
@@ -313,7 +338,7 @@ class EquivalenceRounds {
     std::vector<int> y;
     for (int v : in_.free_vars) y.push_back(a_.val(v) > 0 ? v : -v);
     for (int l : y) f_solver_.assume(l);
-    if (f_solver_.solve() == 20) {
+    if (solve(f_solver_) == 20) {
       std::vector<int> core;
       for (int l : y)
         if (f_solver_.failed(l)) core.push_back(l);
@@ -358,33 +383,108 @@ Failure check_everywhere(const CheckInput& in, const std::vector<const Layers*>&
 
 // The part of the problem on the side of usable layer d: the clauses with a variable below
 // it, with their targets, and the layer's variables free; no solution clause (those have
-// free variables only, none on the side or in the layer).
-CheckInput part_before(const CheckInput& in, const Layers& layers, int d) {
+// free variables only, none on the side or in the layer). Its variables are numbered anew, 1
+// up in their order, so that its solver and tables grow with the part rather than with F (its
+// check needs no evidence in F's numbers: where it fails, F is checked).
+CheckInput part_before(const CheckInput& in, const Occurrences& occs, const Layers& layers, int d) {
+  std::vector<uint32_t> clauses;
+  for (int level = 0; level < d; level++)
+    for (int v : layers.vars(level))
+      for (uint32_t k : occs.of(v)) clauses.push_back(k);
+  std::sort(clauses.begin(), clauses.end());
+  clauses.erase(std::unique(clauses.begin(), clauses.end()), clauses.end());
+  std::vector<int> vars = layers.vars(d);
+  for (uint32_t k : clauses)
+    for (int l : in.formula[k]) vars.push_back(std::abs(l));
+  std::sort(vars.begin(), vars.end());
+  vars.erase(std::unique(vars.begin(), vars.end()), vars.end());
+  auto number = [&](int v) { return (int)(std::lower_bound(vars.begin(), vars.end(), v) - vars.begin()) + 1; };
   CheckInput part;
-  part.num_vars = in.num_vars;
-  part.is_free.assign(in.num_vars + 1, 0);
-  part.free_vars = layers.vars(d);
+  part.num_vars = (int)vars.size();
+  part.is_free.assign(part.num_vars + 1, 0);
+  for (int v : layers.vars(d)) part.free_vars.push_back(number(v));
+  std::sort(part.free_vars.begin(), part.free_vars.end());
   for (int v : part.free_vars) part.is_free[v] = 1;
-  for (size_t i = 0; i < in.formula.size(); i++) {
-    LITS c = in.formula[i];
-    if (std::none_of(c.begin(), c.end(), [&](int l) { return layers.below(std::abs(l), d); })) continue;
+  std::vector<int> c;
+  for (uint32_t k : clauses) {
+    c.clear();
+    for (int l : in.formula[k]) c.push_back(l > 0 ? number(l) : -number(-l));
     part.formula.push_back(c);
-    part.is_target.push_back(in.is_target[i]);
-    part.num_targets += in.is_target[i];
+    part.is_target.push_back(in.is_target[k]);
+    part.num_targets += in.is_target[k];
   }
   return part;
 }
 
+// The cut search gets at most about this many clauses around the targets (see proposed_cuts).
+const size_t kCutSearchClauses = 20000;
+
+// The clauses near the targets: those with a variable at fewer than d steps from the targets'
+// variables (a step: two variables in one clause), for the least d where they reach
+// kCutSearchClauses or take in every clause that the targets reach. Every path of clauses
+// from a target's variable to a free variable either stays near the targets or passes a
+// variable at d steps (the border), so a cut between the targets and the free and border
+// variables among these clauses separates them in F too.
+struct NearTheTargets {
+  std::vector<int> vars;  // their variables, ascending: variable v here is vars[v - 1] in F
+  DNF clauses;            // in the numbers of vars
+  std::vector<int> targets;       // the targets' indices among clauses
+  std::vector<char> quant_flags;  // entry v-1: 0 for a free or border variable v, else 1
+};
+
+NearTheTargets near_the_targets(const CheckInput& in, const Occurrences& occs) {
+  std::vector<int> dist(in.num_vars + 1, -1), queue;
+  std::vector<char> taken(in.formula.size(), 0);
+  std::vector<uint32_t> near;
+  for (int v : occs.target_vars()) dist[v] = 0, queue.push_back(v);
+  // queue holds the variables by distance; each level's clauses are taken in one piece.
+  size_t level_start = 0;
+  while (level_start < queue.size() && near.size() < kCutSearchClauses) {
+    size_t level_end = queue.size();
+    for (size_t q = level_start; q < level_end; q++)
+      for (uint32_t k : occs.of(queue[q])) {
+        if (taken[k]) continue;
+        taken[k] = 1;
+        near.push_back(k);
+        for (int l : in.formula[k])
+          if (dist[std::abs(l)] < 0) dist[std::abs(l)] = dist[queue[q]] + 1, queue.push_back(std::abs(l));
+      }
+    level_start = level_end;
+  }
+  std::sort(near.begin(), near.end());
+  NearTheTargets n;
+  n.vars = queue;
+  std::sort(n.vars.begin(), n.vars.end());
+  auto number = [&](int v) { return (int)(std::lower_bound(n.vars.begin(), n.vars.end(), v) - n.vars.begin()) + 1; };
+  std::vector<int> c;
+  for (uint32_t k : near) {
+    if (in.is_target[k]) n.targets.push_back((int)n.clauses.size());
+    c.clear();
+    for (int l : in.formula[k]) c.push_back(l > 0 ? number(l) : -number(-l));
+    n.clauses.push_back(c);
+  }
+  n.quant_flags.assign(n.vars.size(), 0);
+  // The variables reached before the last level's end lie inside; the later ones are the border.
+  for (size_t q = 0; q < level_start; q++) n.quant_flags[number(queue[q]) - 1] = !in.is_free[queue[q]];
+  return n;
+}
+
 // The cuts of vorbix's cut search between the targets and the free variables, nearest the
-// targets first; this check relies on none of their properties, as Layers finds each side.
-std::vector<Cut> proposed_cuts(const CheckInput& in) {
-  std::vector<int> targets;
-  std::vector<char> quant_flags(in.num_vars);
-  for (size_t i = 0; i < in.formula.size(); i++)
-    if (in.is_target[i]) targets.push_back((int)i);
-  for (int v = 1; v <= in.num_vars; v++) quant_flags[v - 1] = !in.is_free[v];
-  std::vector<Cut> chain = cut_chain(in.formula, targets, quant_flags, in.num_vars, in.free_vars.size(), kMaxCuts);
+// targets first, searched among the clauses near the targets only: the cuts nearest the
+// targets lie there, and the search over all of a large F costs far more than the check
+// itself. A stop ends the search. This check relies on none of their properties, as Layers
+// finds each side.
+std::vector<Cut> proposed_cuts(const CheckInput& in, const Occurrences& occs) {
+  NearTheTargets near = near_the_targets(in, occs);
+  stop_point();
+  CutOptions options;
+  options.keep_going = [] { return stop_cause() == 0; };
+  std::vector<Cut> chain = cut_chain(near.clauses, near.targets, near.quant_flags, (int)near.vars.size(),
+                                     in.free_vars.size(), kMaxCuts, options);
+  stop_point();
   if (!chain.empty() && chain.back().kind != Cut::Kind::Found) chain.pop_back();  // why there is none
+  for (Cut& cut : chain)
+    for (int& v : cut.vars) v = near.vars[v - 1];  // ascending still
   return chain;
 }
 
@@ -393,14 +493,16 @@ std::vector<Cut> proposed_cuts(const CheckInput& in) {
 // same values on the cut, joined with it on the side, is a model of F with the same free
 // values. The cuts' layers nearest the targets first; parts of more than half of F are left
 // to the check of F itself.
-bool holds_in_a_part(const CheckInput& in, const Layers& by_cuts) {
+bool holds_in_a_part(const CheckInput& in, const Occurrences& occs, const Layers& by_cuts) {
   for (int d : by_cuts.usable()) {
-    CheckInput part = part_before(in, by_cuts, d);
+    CheckInput part = part_before(in, occs, by_cuts, d);
     if (2 * part.formula.size() > in.formula.size()) break;
     CaDiCaL::Solver f;
     load_formula(f, part);
-    Layers by_distance(part);
+    Occurrences part_occs(part);
+    Layers by_distance(part, part_occs);
     if (!check_everywhere(part, {&by_distance}, f)) return true;
+    stop_point();
   }
   return false;
 }
@@ -411,19 +513,27 @@ bool holds_in_a_part(const CheckInput& in, const Layers& by_cuts) {
 // distance (a frame's few latches against everything a few clauses away), and their cubes
 // often cover far more, but not always.
 Failure check_equivalence(const CheckInput& in, CaDiCaL::Solver& f_solver) {
-  Layers by_cuts(in, proposed_cuts(in));
-  if (holds_in_a_part(in, by_cuts)) return std::nullopt;
-  Layers by_distance(in);
+  Occurrences occs(in);
+  Layers by_cuts(in, occs, proposed_cuts(in, occs));
+  if (holds_in_a_part(in, occs, by_cuts)) return std::nullopt;
+  Layers by_distance(in, occs);
   if (by_cuts.usable().empty()) return check_everywhere(in, {&by_distance}, f_solver);
   return check_everywhere(in, {&by_distance, &by_cuts}, f_solver);
 }
 
 Failure check_solution(const CheckInput& in, bool partial, const EquivalenceCheck& equivalence) {
   if (Failure f = check_free_only(in)) return f;
-  CaDiCaL::Solver f_solver;
-  load_formula(f_solver, in);
-  if (Failure f = check_implied(in, f_solver)) return f;
-  // With no target H = F, and property 3 follows from the first two: F implies S.
-  if (partial || in.num_targets == 0) return std::nullopt;
-  return equivalence(in, f_solver);
+  int property = 2;  // the one being decided, for a stop
+  try {
+    CaDiCaL::Solver f_solver;
+    load_formula(f_solver, in);
+    if (Failure f = check_implied(in, f_solver)) return f;
+    // With no target H = F, and property 3 follows from the first two: F implies S.
+    if (partial || in.num_targets == 0) return std::nullopt;
+    property = 3;
+    return equivalence(in, f_solver);
+  } catch (Undecided& u) {
+    u.property = property;
+    throw;
+  }
 }

@@ -31,5 +31,6 @@ typedef std::function<Failure(const CheckInput& in, CaDiCaL::Solver& f_solver)> 
 
 // The properties in order, the first failure returned, property 3 by the given method; property
 // 3 is left out when partial (a run that did not finish), and holds at once with no target
-// (H = F, which implies S).
+// (H = F, which implies S). A stop (tools/check/stop.h) throws Undecided with the property it
+// was deciding.
 Failure check_solution(const CheckInput& in, bool partial, const EquivalenceCheck& equivalence = check_equivalence);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/fault.h"
 #include "tools/circuit/aiger.h"
 #include "tools/circuit/bench.h"
 #include "tools/circuit/verilog.h"
@@ -84,10 +85,21 @@ UnrollOptions unroll_options(const Netlist& net, const CircuitOptions& o) {
   if (o.free_latches) u.free_latches = latch_list(net, "free-latches", *o.free_latches, false);
   u.free_last_inputs = o.free_inputs;
   u.free_last_outputs = o.free_outputs;
+  u.cone = !o.keep_all;
   return u;
 }
 
 void save_unrolling(const std::string& root, const Unrolling& u, const std::string& comment) {
   write_problem(root, u.problem, comment);
   write_map(root + ".map", u.map);
+}
+
+std::string cone_summary(const Unrolling& u, bool keep_all) {
+  if (keep_all) return "whole unrolling kept (--keep-all)";
+  const Problem& p = u.problem;
+  std::string text = strprintf("cone of influence: %d of %d variables and %zu of %zu clauses kept", p.num_vars,
+                               u.all_vars, p.clauses.size(), u.all_clauses);
+  size_t out = u.targets_outside.size();
+  if (out > 0) text += strprintf("; %zu target%s outside it, redundant, left out", out, out == 1 ? "" : "s");
+  return text;
 }

@@ -18,6 +18,7 @@ struct CircuitOptions {
   std::optional<std::string> seed;          // --seed S: draws the N latches of --targets N
   bool free_inputs = false;                 // --free-inputs
   bool free_outputs = false;                // --free-outputs
+  bool keep_all = false;                    // --keep-all: the logic outside the cone of influence too
 };
 
 // Whether the file name ends in .aag or .aig, the names of AIGER files.
@@ -42,10 +43,15 @@ std::vector<int> latch_list(const Netlist& net, const std::string& option, const
 
 // The unrolling the options ask for on net: the targets of --latches, of --targets N (N of
 // the latches with a reset value, drawn with the seed, default 1), none for --targets 0, else
-// all; the free latches of --free-latches, else all. Throws OptionError for a bad value or
-// for --targets with --latches.
+// all; the free latches of --free-latches, else all; the cone of influence alone unless
+// --keep-all. Throws OptionError for a bad value or for --targets with --latches.
 UnrollOptions unroll_options(const Netlist& net, const CircuitOptions& o);
 
 // Writes ROOT.cnf (comment as its first line), ROOT.txt, ROOT.clauses and ROOT.map. Throws
 // std::runtime_error naming a file that cannot be written.
 void save_unrolling(const std::string& root, const Unrolling& u, const std::string& comment);
+
+// What the cone of influence left out, for a tool's summary line: "cone of influence: 1200
+// of 5000 variables and 3000 of 12000 clauses kept; 1 target outside it, redundant, left out",
+// or "whole unrolling kept (--keep-all)" when nothing was left out by request.
+std::string cone_summary(const Unrolling& u, bool keep_all);

@@ -42,6 +42,7 @@ struct UnrollOptions {
   std::optional<std::vector<int>> free_latches;
   bool free_last_inputs = false;   // also free the primary inputs of the last frame
   bool free_last_outputs = false;  // also free the primary outputs of the last frame
+  bool cone = false;               // leave out what lies outside the cone of influence (cone.h)
 };
 
 // A problem built from a circuit and what each of its free variables stands for: map holds
@@ -49,6 +50,11 @@ struct UnrollOptions {
 struct Unrolling {
   Problem problem;
   std::vector<MapEntry> map;
+  // The whole unrolling's size, and the target latches whose reset clauses lay outside the
+  // cone (left out, as they are redundant); with the whole unrolling kept, the problem's own.
+  int all_vars = 0;
+  size_t all_clauses = 0;
+  std::vector<int> targets_outside;
 };
 
 // Unrolls k frames of a netlist: frame 0's latches are constrained by their reset values,
@@ -58,6 +64,8 @@ struct Unrolling {
 // last frame is frames * num_signals() + i + 1; the fresh variables of XOR chains follow.
 // Clauses: the reset units of the latches that have a reset value, in latch order, then per
 // frame the gates' clauses, the constraints' unit clauses and the links of the latches to
-// the next frame. Throws std::invalid_argument for a netlist that breaks its own rules or an
-// unusable option.
+// the next frame. With opts.cone only what lies in the cone of influence is written, in the
+// same order, its variables numbered from 1 up in that order; the reset clauses of target
+// latches outside the cone are no targets then (see Unrolling). Throws std::invalid_argument
+// for a netlist that breaks its own rules or an unusable option.
 Unrolling unroll(const Netlist& net, const UnrollOptions& opts);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "tools/circuit/cone.h"
 #include "tools/circuit/netlist.h"
 
 namespace {
@@ -12,38 +13,83 @@ using Kind = Netlist::Kind;
 
 class Unroller {
  public:
-  Unroller(const Netlist& net, int frames) : net_(net), frames_(frames) {
-    p_.num_vars = frames * net.num_signals() + (int)net.latches.size();
-  }
+  Unroller(const Netlist& net, int frames) : net_(net), frames_(frames), n_(net.num_signals()) {}
 
   Unrolling run(const UnrollOptions& opts) {
+    number_variables(opts);
     add_resets(opts.target_latches);
     for (int f = 0; f < frames_; f++) {
-      for (int s = 0; s < net_.num_signals(); s++) encode(f, s);
+      for (int s = 0; s < n_; s++) {
+        counting_ = !number_[f * n_ + s];
+        encode(f, s);
+      }
+      counting_ = false;
       for (int s : net_.constraints) emit({var(f, s)});
-      for (size_t i = 0; i < net_.latches.size(); i++)
+      for (size_t i = 0; i < net_.latches.size(); i++) {
+        counting_ = !kept_state(f + 1, i);
         gate_and(state_var(f + 1, i), {var(f, next_state(i))});
+      }
+      counting_ = false;
     }
     choose_free(opts);
-    return {std::move(p_), std::move(map_)};
+    Unrolling u;
+    u.problem = std::move(p_);
+    u.map = std::move(map_);
+    u.all_vars = frames_ * n_ + (int)net_.latches.size() + all_fresh_;
+    u.all_clauses = all_clauses_;
+    u.targets_outside = std::move(targets_outside_);
+    return u;
   }
 
  private:
-  int var(int frame, int s) const { return frame * net_.num_signals() + s + 1; }
+  // Numbers the signals of each frame and the latches after the last, in that order, all of
+  // them or those in the cone.
+  void number_variables(const UnrollOptions& opts) {
+    Cone cone;
+    if (opts.cone) cone = cone_of_influence(net_, opts);
+    number_.assign((size_t)frames_ * n_, 0);
+    after_last_.assign(net_.latches.size(), 0);
+    int next = 0;
+    for (int f = 0; f < frames_; f++)
+      for (int s = 0; s < n_; s++)
+        if (!opts.cone || cone.in_frame[f][s]) number_[(size_t)f * n_ + s] = ++next;
+    for (size_t i = 0; i < net_.latches.size(); i++)
+      if (!opts.cone || cone.after_last[i]) after_last_[i] = ++next;
+    p_.num_vars = next;
+  }
+
+  // While counting_, clauses are only counted (they lie outside the cone), and variables take
+  // the whole unrolling's numbers, so that repeated and complementary literals are told apart
+  // as they would be there.
+  int var(int frame, int s) const {
+    size_t k = (size_t)frame * n_ + s;
+    return counting_ ? (int)k + 1 : number_[k];
+  }
   int next_state(size_t latch) const { return net_.signals[net_.latches[latch]].ins[0]; }
   // The variable of latch i at the start of a frame; frame == frames_ is after the last.
   int state_var(int frame, size_t i) const {
-    return frame < frames_ ? var(frame, net_.latches[i]) : frames_ * net_.num_signals() + (int)i + 1;
+    if (frame < frames_) return var(frame, net_.latches[i]);
+    return counting_ ? frames_ * n_ + (int)i + 1 : after_last_[i];
+  }
+  bool kept_state(int frame, size_t i) const {
+    return frame < frames_ ? number_[(size_t)frame * n_ + net_.latches[i]] != 0 : after_last_[i] != 0;
+  }
+  // A fresh variable of an XOR chain.
+  int fresh() {
+    all_fresh_++;
+    return counting_ ? frames_ * n_ + (int)net_.latches.size() + all_fresh_ : ++p_.num_vars;
   }
 
-  // Stores a clause without repeated literals; a clause with complementary ones is dropped.
+  // Stores a clause without repeated literals (counts it while counting_); a clause with
+  // complementary ones is dropped.
   void emit(const std::vector<int>& lits) {
     std::vector<int> c;
     for (int l : lits) {
       if (std::find(c.begin(), c.end(), -l) != c.end()) return;
       if (std::find(c.begin(), c.end(), l) == c.end()) c.push_back(l);
     }
-    p_.clauses.push_back(c);
+    all_clauses_++;
+    if (!counting_) p_.clauses.push_back(c);
   }
 
   // out <-> AND(ins), where out and ins are literals (so NAND, OR and NOR are this with
@@ -65,7 +111,7 @@ class Unroller {
     }
     int acc = ins[0];
     for (size_t i = 1; i < ins.size(); i++) {
-      int t = i + 1 == ins.size() ? out : ++p_.num_vars;
+      int t = i + 1 == ins.size() ? out : fresh();
       int b = ins[i];
       emit({-t, acc, b});
       emit({-t, -acc, -b});
@@ -105,9 +151,12 @@ class Unroller {
     for (size_t i = 0; i < net_.latches.size(); i++) {
       int reset = net_.signals[net_.latches[i]].reset;
       if (reset < 0) continue;
-      if (is_target[i]) p_.targets.push_back((int)p_.clauses.size());
+      counting_ = !kept_state(0, i);
+      if (is_target[i] && counting_) targets_outside_.push_back((int)i);
+      if (is_target[i] && !counting_) p_.targets.push_back((int)p_.clauses.size());
       emit({reset ? var(0, net_.latches[i]) : -var(0, net_.latches[i])});
     }
+    counting_ = false;
   }
 
   // By latch index: whether the list names it (every latch when there is no list).
@@ -148,9 +197,15 @@ class Unroller {
   std::string output_name(size_t k) const { return k < net_.output_names.size() ? net_.output_names[k] : ""; }
 
   const Netlist& net_;
-  int frames_;
+  int frames_, n_;
   Problem p_;
   std::vector<MapEntry> map_;
+  std::vector<int> number_;      // by frame * n_ + signal: its variable, 0 when left out
+  std::vector<int> after_last_;  // by latch: its variable after the last frame, 0 when left out
+  bool counting_ = false;        // the clauses being made lie outside the cone
+  int all_fresh_ = 0;            // fresh variables of the whole unrolling
+  size_t all_clauses_ = 0;       // clauses of the whole unrolling
+  std::vector<int> targets_outside_;
 };
 
 void check_arity(const Netlist& net, int s) {

@@ -23,14 +23,16 @@ const char* kUsage =
     "    clause holds a negative literal, so that the all-false assignment satisfies them all\n"
     "vorbix-gen bench ROOT CIRCUIT [--frames K] [--targets all|N | --latches LATCHES]\n"
     "                      [--free-latches LATCHES] [--seed S] [--free-inputs] [--free-outputs]\n"
-    "                      [--top MODULE]\n"
+    "                      [--top MODULE] [--keep-all]\n"
     "    K time frames (default 1) of the circuit (a .bench netlist, AIGER: .aag, .aig, or a\n"
     "    Verilog design: .v, .sv, read with yosys, MODULE its top module)\n"
     "    from the reset state, as vorbix-aig builds them; the free variables are the latches\n"
     "    after the last frame (only those of --free-latches, if given; with its inputs and\n"
     "    outputs, if asked); the targets are the reset clauses of all latches, of N random\n"
     "    ones (drawn with the seed), or of those listed. LATCHES is a comma-separated list of\n"
-    "    latch names or 0-based indices in file order. Also writes ROOT.map\n"
+    "    latch names or 0-based indices in file order. Only the cone of influence of the free\n"
+    "    variables and the constraints is written (a target outside it is redundant and left\n"
+    "    out), unless --keep-all. Also writes ROOT.map\n"
     "Both write ROOT.cnf, ROOT.txt and ROOT.clauses; the same arguments give the same files.\n";
 
 [[noreturn]] void usage_error(const std::string& what) { throw OptionError(what); }
@@ -93,6 +95,7 @@ Unrolling bench_command(const Args& a) {
     if (a.has(name)) *value = a.get(name);
   o.free_inputs = a.has("free-inputs");
   o.free_outputs = a.has("free-outputs");
+  o.keep_all = a.has("keep-all");
   Netlist net = read_circuit(a.words[1], a.has("top") ? a.get("top") : "");
   return unroll(net, unroll_options(net, o));
 }
@@ -126,10 +129,11 @@ int main(int argc, char** argv) {
       report(a.words[0], p);
     } else if (cmd == "bench") {
       Args a(argc, argv, {"frames", "targets", "latches", "free-latches", "seed", "top"},
-             {"free-inputs", "free-outputs"});
+             {"free-inputs", "free-outputs", "keep-all"});
       Unrolling u = bench_command(a);
       save_unrolling(a.words[0], u, joined(argc, argv));
       report(a.words[0], u.problem);
+      printf("%s: %s\n", a.words[0].c_str(), cone_summary(u, a.has("keep-all")).c_str());
     } else {
       usage_error("unknown command '" + cmd + "'");
     }

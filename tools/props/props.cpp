@@ -345,7 +345,9 @@ Report run_props(const PropsOptions& o) {
         }
         run.check_cpu_time += out.cpu_time;
         std::string why = abnormal_end(out, "vorbix-check");
+        // vorbix-check ends a check that its CPU-time signal stops before it decides with status 3.
         bool out_of_time = out.end == Outcome::End::Deadline ||
+                           (out.end == Outcome::End::Exited && out.status == 3) ||
                            (out.end == Outcome::End::Signalled && (out.status == SIGXCPU || out.status == SIGKILL));
         if (stage == 1 && out_of_time && !files[k].partial) {
           // The SAT method's property 3 ran out of time: the BDD method decides it, in as
