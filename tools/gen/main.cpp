@@ -31,7 +31,9 @@ const char* kUsage =
     "    outputs, if asked); the targets are the reset clauses of all latches, of N random\n"
     "    ones (drawn with the seed), or of those listed. LATCHES is a comma-separated list of\n"
     "    latch names or 0-based indices in file order. Also writes ROOT.map\n"
-    "Both write ROOT.cnf, ROOT.txt and ROOT.clauses; the same arguments give the same files.\n";
+    "Both write ROOT.cnf, ROOT.txt and ROOT.clauses; the same arguments give the same files.\n"
+    "vorbix-gen -h | --help\n"
+    "    prints this text, as vorbix-gen without arguments does\n";
 
 [[noreturn]] void usage_error(const std::string& what) { throw OptionError(what); }
 
@@ -112,7 +114,8 @@ void report(const std::string& root, const Problem& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
+  std::string first = argc > 1 ? argv[1] : "";
+  if (argc < 2 || (argc == 2 && (first == "-h" || first == "--help"))) {
     fputs(kUsage, stdout);
     return 0;
   }
