@@ -8,7 +8,6 @@
 
 #include "core/fault.h"
 #include "io/stats_file.h"
-#include "engine/bdd/kernel.h"
 #include "tools/check/bdd_check.h"
 #include "tools/check/properties.h"
 
@@ -16,6 +15,7 @@ namespace {
 
 const char* kUsage =
     "vorbix-check root [--partial] [--method=sat|bdd] [--stats=FILE]\n"
+    "vorbix-check -h | --help\n"
     "Checks root.res.cnf against root.cnf, root.txt and root.clauses: 1. its clauses have\n"
     "free variables only; 2. the formula implies each of them; 3. with the non-target clauses\n"
     "it is equivalent to the formula once the quantified variables are eliminated (skipped\n"
@@ -23,7 +23,7 @@ const char* kUsage =
     "names the failed property and exits with 1; exits with 2 on bad usage or input. Numbers\n"
     "of root.clauses that select no clause are named on standard error. --stats=FILE writes\n"
     "the outcome to FILE as a JSON object. --method=bdd decides property 3 with BDDs (BuDDy)\n"
-    "instead of the SAT solver (the default, --method=sat).\n";
+    "instead of the SAT solver (the default, --method=sat). --help prints this text.\n";
 
 struct Args {
   std::string root;
@@ -49,13 +49,14 @@ bool parse_args(int argc, char** argv, Args& args) {
   return true;
 }
 
-// The number N of a failure line "property N failed: ...".
-int failed_property(const std::string& failure) { return atoi(failure.c_str() + strlen("property ")); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
   auto start = std::chrono::steady_clock::now();
+  if (argc == 2 && (strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0)) {
+    fputs(kUsage, stdout);
+    return 0;
+  }
   Args args;
   if (!parse_args(argc, argv, args)) {
     fputs(kUsage, stderr);
@@ -78,11 +79,7 @@ int main(int argc, char** argv) {
     stats["solution_clauses"] = in.solution.size();
     stats["targets_total"] = in.num_targets;
     stats["unmatched_targets"] = unmatched;
-    Failure f = args.bdd ? check_solution(in, args.partial,
-                                          [](const CheckInput& in, CaDiCaL::Solver&) {
-                                            return check_equivalence_bdd(in, BddLimits().max_nodes);
-                                          })
-                         : check_solution(in, args.partial);
+    Failure f = args.bdd ? check_solution_bdd(in, args.partial) : check_solution(in, args.partial);
     puts(f ? f->c_str() : "verified");
     status = f ? 1 : 0;
     stats["verdict"] = f ? "failed" : "verified";

@@ -4,6 +4,7 @@
 #include <memory>
 #include <cassert>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "core/fault.h"
@@ -425,3 +426,5 @@ Failure check_solution(const CheckInput& in, bool partial, const EquivalenceChec
   if (partial || in.num_targets == 0) return std::nullopt;
   return equivalence(in, f_solver);
 }
+
+int failed_property(const std::string& failure) { return atoi(failure.c_str() + strlen("property ")); }

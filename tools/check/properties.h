@@ -33,3 +33,6 @@ typedef std::function<Failure(const CheckInput& in, CaDiCaL::Solver& f_solver)> 
 // 3 is left out when partial (a run that did not finish), and holds at once with no target
 // (H = F, which implies S).
 Failure check_solution(const CheckInput& in, bool partial, const EquivalenceCheck& equivalence = check_equivalence);
+
+// The number N of a failure "property N failed: ...".
+int failed_property(const std::string& failure);
