@@ -264,11 +264,12 @@ class Documentation(unittest.TestCase):
             self.assertEqual(overloads, found, name)
 
     def test_page_example_runs_as_shown(self):
-        """The first python block of docs/python.md, run from the top of the tree, prints the
-        text block that follows it."""
+        """The python block of docs/python.md's design example, run from the top of the tree,
+        prints the text block that follows it."""
         with open(os.path.join(SOURCE, "docs", "python.md")) as f:
             page = f.read()
-        m = re.search(r"^```python\n(.*?)^```\n.*?^```text\n(.*?)^```", page, re.M | re.S)
+        m = re.search(r"^## From a design to its properties\n.*?^```python\n(.*?)^```\n.*?^```text\n(.*?)^```", page,
+                      re.M | re.S)
         self.assertIsNotNone(m, "docs/python.md has no python block followed by its output")
         env = dict(os.environ, PATH=BIN + os.pathsep + os.environ["PATH"])
         p = subprocess.run([sys.executable, "-c", m.group(1)], capture_output=True, text=True, cwd=SOURCE, env=env)
