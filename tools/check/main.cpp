@@ -14,8 +14,9 @@
 namespace {
 
 const char* kUsage =
-    "vorbix-check root [--partial] [--method=sat|bdd] [--stats=FILE]\n"
-    "vorbix-check -h | --help\n"
+    "Usage: vorbix-check root [--partial] [--method=sat|bdd] [--stats=FILE]\n"
+    "   or: vorbix-check -h | --help\n"
+    "\n"
     "Checks root.res.cnf against root.cnf, root.txt and root.clauses: 1. its clauses have\n"
     "free variables only; 2. the formula implies each of them; 3. with the non-target clauses\n"
     "it is equivalent to the formula once the quantified variables are eliminated (skipped\n"
