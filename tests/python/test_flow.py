@@ -91,8 +91,9 @@ class Files(unittest.TestCase):
         # A header above the largest variable, a repeated literal, a target that selects nothing.
         p = vorbix.Problem([[1, 1, -2], [2, 3]], free=[3], targets=[1, 7], num_vars=5)
         self.assertEqual((p.num_vars, p.clauses, p.free, p.targets), (5, [[1, -2], [2, 3]], [3], [1, 7]))
-        r = vorbix.solve(p)
-        self.assertEqual(r.stats["unmatched_targets"], [7])
+        for engine in vorbix.engines():
+            r = vorbix.solve(p, engine=engine)
+            self.assertEqual((r.stats["engine"], r.stats["unmatched_targets"]), (engine, [7]))
         self.assertEqual(repr(p), "<vorbix.Problem 5 variables, 2 clauses, 1 free, 2 targets>")
 
     def test_faults_have_the_command_line_message(self):
