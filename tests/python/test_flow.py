@@ -168,6 +168,8 @@ class Circuits(unittest.TestCase):
         ("s641.aig", ["--frames", "1", "--targets", "3", "--seed", "5"], {"frames": 1, "targets": 3, "seed": 5}, None),
         ("s27.aig", ["--frames", "3", "--latches", "0,2", "--free-latches", "1,2", "--free-inputs"],
          {"frames": 3, "latches": [0, 2], "free_latches": "1,2", "free_inputs": True}, None),
+        ("s298.bench", ["--frames", "2", "--targets", "4", "--seed", "2"], {"frames": 2, "targets": 4, "seed": 2},
+         os.path.join(SOURCE, "tests", "check", "circuits")),
         ("counter.v", ["--frames", "2", "--free-outputs", "--top", "counter"],
          {"frames": 2, "free_outputs": True, "top": "counter"}, None),
         ("fifo.v", ["--frames", "4", "--top", "fifo", "--latches", "count[2]", "--free-latches",
