@@ -131,7 +131,7 @@ vorbix-aig does.)");
         return "<vorbix.Circuit " + c.design + ", " + plural(c.frames, "frame") + ", " + problem_repr(c.unrolling.problem) + ">";
       });
 
-  m.def("read_problem", &read_problem, py::arg("root"),
+  m.def("read_problem", [](const std::string& root) { return read_problem(root); }, py::arg("root"),
         "Reads root.cnf, root.txt and root.clauses as the command line reads them: a vorbix.Problem.");
   m.def("write_problem", [](const Problem& p, const std::string& root) { write_problem(root, p); },
         py::arg("problem"), py::arg("root"),
