@@ -6,14 +6,11 @@ namespace py = pybind11;
 
 namespace {
 
-// What SIGINT stops now: one of the two, or neither.
+// The solver SIGINT stops now, if any.
 std::atomic<vorbix::Solver*> solver_to_stop{nullptr};
-std::atomic<std::atomic<bool>*> flag_to_set{nullptr};
-std::atomic<bool> taken{false};  // a SigintStops is active
 
 void on_sigint(int sig) {
   if (vorbix::Solver* s = solver_to_stop.load()) s->request_stop(sig);
-  if (std::atomic<bool>* f = flag_to_set.load()) f->store(true);
 }
 
 bool on_main_thread() {
@@ -24,35 +21,18 @@ bool on_main_thread() {
 }  // namespace
 
 SigintStops::SigintStops(vorbix::Solver& solver) {
-  bool free = false;
-  if (!on_main_thread() || !taken.compare_exchange_strong(free, true)) return;
-  solver_to_stop.store(&solver);
-  install();
-}
-
-SigintStops::SigintStops(std::atomic<bool>& stop) {
-  bool free = false;
-  if (!on_main_thread() || !taken.compare_exchange_strong(free, true)) return;
-  flag_to_set.store(&stop);
-  install();
-}
-
-void SigintStops::install() {
+  vorbix::Solver* none = nullptr;
+  if (!on_main_thread() || !solver_to_stop.compare_exchange_strong(none, &solver)) return;
   struct sigaction sa = {};
   sa.sa_handler = on_sigint;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
   active_ = sigaction(SIGINT, &sa, &previous_) == 0;
-  if (active_) return;
-  solver_to_stop.store(nullptr);
-  flag_to_set.store(nullptr);
-  taken.store(false);
+  if (!active_) solver_to_stop.store(nullptr);
 }
 
 SigintStops::~SigintStops() {
   if (!active_) return;
   sigaction(SIGINT, &previous_, nullptr);
   solver_to_stop.store(nullptr);
-  flag_to_set.store(nullptr);
-  taken.store(false);
 }

@@ -1,8 +1,8 @@
-// Ctrl-C during a long call of the Python package: while a SigintStops lives, SIGINT asks the
-// call to stop (a solver's request_stop, or a flag the call polls), so that it returns what it
-// has instead of the interpreter raising KeyboardInterrupt once it is over; the interpreter's
-// own handler is put back afterwards. Only on the main thread, where Python handles signals,
-// and for one call at a time (on another thread, or during another such call, it does nothing).
+// Ctrl-C during a solve of the Python package: while a SigintStops lives, SIGINT asks the
+// solver to stop (request_stop), so that the call returns what it has instead of the
+// interpreter raising KeyboardInterrupt once it is over; the interpreter's own handler is put
+// back afterwards. Only on the main thread, where Python handles signals, and for one solve at
+// a time (on another thread, or during another such solve, it does nothing).
 //
 //   SigintStops sigint(solver);   // then release the interpreter lock and solve
 #pragma once
@@ -15,14 +15,11 @@
 class SigintStops {
  public:
   explicit SigintStops(vorbix::Solver& solver);
-  explicit SigintStops(std::atomic<bool>& stop);
   ~SigintStops();
   SigintStops(const SigintStops&) = delete;
   SigintStops& operator=(const SigintStops&) = delete;
 
  private:
-  void install();
-
   bool active_ = false;
   struct sigaction previous_ = {};
 };
