@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tools/circuit/aiger.h"
+#include "tools/circuit/private_dir.h"
 
 namespace {
 
@@ -37,30 +38,6 @@ std::string yosys_script(const std::string& top) {
   s += "; select -assert-none t:$mem_v2";
   return s + "; write_aiger -vmap design.map design.aig";
 }
-
-// A fresh folder that only this user can enter, removed with its contents.
-class PrivateDir {
- public:
-  PrivateDir() {
-    const char* tmp = getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/vorbix-yosys-XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back(0);
-    if (mkdtemp(buf.data()) == nullptr)
-      throw VerilogError("cannot make a temporary folder for yosys under " + templ + ": " + strerror(errno));
-    path_ = buf.data();
-  }
-  ~PrivateDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  PrivateDir(const PrivateDir&) = delete;
-  PrivateDir& operator=(const PrivateDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 std::string read_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -217,7 +194,7 @@ Netlist read_verilog(const std::string& path, const std::string& top) {
     std::ifstream probe(file);
     if (!probe) throw VerilogError(path + ": cannot open: " + strerror(errno));
   }
-  PrivateDir dir;
+  PrivateDir dir("vorbix-yosys");
   std::string frontend = std::filesystem::path(path).extension() == ".sv" ? "verilog -sv" : "verilog";
   int status = run_yosys(dir.path(), {"yosys", "-q", "-f", frontend, "-p", yosys_script(top), file});
   std::string log = read_text(dir.path() + "/yosys.log");
