@@ -1,4 +1,5 @@
-"""The extension module vorbix, built with the project's CMake build for the interpreter that
+"""The package vorbix: its Python files, type stub and py.typed from python/vorbix/, and the
+extension module vorbix._vorbix built with the project's CMake build for the interpreter that
 runs pip; pyproject.toml holds the rest of the package's description."""
 
 import glob
@@ -14,17 +15,16 @@ TOP = os.path.dirname(os.path.abspath(__file__))
 
 
 class CMakeBuild(build_ext):
-    """Configures a build of the module alone (no tools, no tests) and copies the module to
-    where the wheel takes it from."""
+    """Configures a build without the tests and builds the module alone (with the libraries of
+    the tools it uses, not the tools), then copies it to where the wheel takes it from."""
 
     def build_extension(self, ext):
         build = os.path.abspath(self.build_temp)
-        configure = ["cmake", "-S", TOP, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DVORBIX_BUILD_TOOLS=OFF",
-                     "-DVORBIX_BUILD_TESTS=OFF", "-DVORBIX_PYTHON=ON", "-DPython_EXECUTABLE=" + sys.executable]
+        configure = ["cmake", "-S", TOP, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DVORBIX_BUILD_TESTS=OFF", "-DVORBIX_PYTHON=ON", "-DPython_EXECUTABLE=" + sys.executable]
         subprocess.run(configure, check=True)
         subprocess.run(["cmake", "--build", build, "--target", "vorbix_python", "-j", str(os.cpu_count() or 1)],
                        check=True)
-        built = glob.glob(os.path.join(build, "python", "vorbix*.so"))
+        built = glob.glob(os.path.join(build, "python", "vorbix", "_vorbix*.so"))
         if len(built) != 1:
             sys.exit("the build made no Python module (is pybind11-dev installed? see scripts/install-packages)")
         target = self.get_ext_fullpath(ext.name)
@@ -35,5 +35,6 @@ class CMakeBuild(build_ext):
 # Everything the build writes goes under build/pip, next to the CMake build of scripts/build.
 BUILD_BASE = os.path.join("build", "pip")
 os.makedirs(BUILD_BASE, exist_ok=True)
-setup(ext_modules=[Extension("vorbix", sources=[])], cmdclass={"build_ext": CMakeBuild},
+setup(packages=["vorbix"], package_dir={"": "python"}, package_data={"vorbix": ["__init__.pyi", "py.typed"]},
+      ext_modules=[Extension("vorbix._vorbix", sources=[])], cmdclass={"build_ext": CMakeBuild},
       options={"build": {"build_base": BUILD_BASE}, "egg_info": {"egg_base": BUILD_BASE}})

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <new>
 #include <thread>
 
@@ -97,9 +98,11 @@ void Solver::set_time_limit(double secs) {
 void Solver::set_engine(const std::string& name) {
   require(!impl_->solved, "the engine is set before solve()");
   if (!find_engine(name)) {
+    // Worded as the command line words it for --engine.
     std::string known;
-    for (const Engine& e : kEngines) known += std::string(known.empty() ? "" : ", ") + e.name;
-    throw Error(100, "", strprintf("unknown engine %s (the engines are %s)\n", name.c_str(), known.c_str()));
+    size_t n = std::size(kEngines);
+    for (size_t i = 0; i < n; i++) known += std::string(i == 0 ? "" : i + 1 == n ? " and " : ", ") + kEngines[i].name;
+    throw Error(100, "", strprintf("wrong engine %s: the engines are %s\n", name.c_str(), known.c_str()));
   }
   impl_->engine = name;
 }

@@ -1,126 +1,178 @@
-// The Python module vorbix: solve(clauses, free, targets, ...) over the library's Solver.
+// The extension module vorbix._vorbix, which the package vorbix (python/vorbix/) exports: the
+// classes and calls with their documentation (help(vorbix)) over the code behind them,
+// python/solve.h, python/check.h and python/circuit.h; the problem and its files are
+// io/problem.h's. Every fault raises vorbix.Error with the message the command line prints for
+// it (without the tool's name before it).
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <atomic>
-#include <csignal>
-#include <optional>
+#include <map>
 
+#include "io/problem.h"
+#include "python/check.h"
+#include "python/circuit.h"
+#include "python/solve.h"
+#include "tools/circuit/problem_map.h"
 #include "vorbix/vorbix.hpp"
 
 namespace py = pybind11;
 
 namespace {
 
-// The answer of solve(): the solution's clauses and the run's figures.
-struct Result {
-  std::vector<std::vector<int>> solution;
-  py::dict stats;
-};
-
-py::dict stats_dict(const vorbix::Stats& st) {
-  py::dict d;
-  d["engine"] = st.engine;
-  d["answered_by"] = st.answered_by.empty() ? py::object(py::none()) : py::object(py::str(st.answered_by));
-  py::list attempts;
-  for (const vorbix::EngineAttempt& a : st.attempts) {
-    py::dict one;
-    one["engine"] = a.engine;
-    one["cpu_time"] = a.cpu_time;
-    one["outcome"] = a.outcome;
-    attempts.append(one);
-  }
-  d["attempts"] = attempts;
-  d["verdict"] = st.verdict;
-  d["stopped_by"] = st.stopped_by.empty() ? py::object(py::none()) : py::object(py::str(st.stopped_by));
-  d["removable_points"] = st.removable_points;
-  d["unremovable_points"] = st.unremovable_points;
-  d["solution_clauses"] = st.solution_clauses;
-  d["targets_total"] = st.targets_total;
-  d["targets_done"] = st.targets_done;
-  d["unmatched_targets"] = st.unmatched_targets;
-  d["solver_calls"] = st.solver_calls;
-  d["cpu_time"] = st.cpu_time;
-  return d;
+std::string plural(size_t n, const std::string& noun) {
+  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
 
-std::atomic<vorbix::Solver*> sigint_target{nullptr};
-
-void on_sigint(int sig) {
-  if (vorbix::Solver* s = sigint_target.load()) s->request_stop(sig);
+std::string problem_repr(const Problem& p) {
+  return "<vorbix.Problem " + plural(p.num_vars, "variable") + ", " + plural(p.clauses.size(), "clause") + ", " +
+         std::to_string(p.free_vars.size()) + " free, " + plural(p.targets.size(), "target") + ">";
 }
 
-// While it lives, SIGINT (Ctrl-C) asks solver to stop, so that the run returns what it has
-// instead of the interpreter raising KeyboardInterrupt once it is over; the interpreter's own
-// handler is put back afterwards. Only on the main thread, where Python handles signals, and
-// for one run at a time.
-class SigintStops {
- public:
-  explicit SigintStops(vorbix::Solver& solver) {
-    py::object threading = py::module_::import("threading");
-    if (!threading.attr("current_thread")().is(threading.attr("main_thread")())) return;
-    vorbix::Solver* none = nullptr;
-    if (!sigint_target.compare_exchange_strong(none, &solver)) return;
-    struct sigaction sa = {};
-    sa.sa_handler = on_sigint;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    active_ = sigaction(SIGINT, &sa, &previous_) == 0;
-    if (!active_) sigint_target.store(nullptr);
-  }
-  ~SigintStops() {
-    if (!active_) return;
-    sigaction(SIGINT, &previous_, nullptr);
-    sigint_target.store(nullptr);
-  }
-  SigintStops(const SigintStops&) = delete;
-  SigintStops& operator=(const SigintStops&) = delete;
-
- private:
-  bool active_ = false;
-  struct sigaction previous_ = {};
-};
-
-Result solve(const std::vector<std::vector<int>>& clauses, const std::vector<int>& free_vars,
-             const std::vector<int>& targets, std::optional<int> max_clauses, std::optional<double> time_limit,
-             const std::string& engine, std::optional<long long> bdd_nodes, std::optional<int> engines_at_once) {
-  vorbix::Solver solver;
-  solver.load(clauses, free_vars, targets);
-  solver.set_engine(engine);
-  if (bdd_nodes) solver.set_bdd_node_limit(*bdd_nodes);
-  if (engines_at_once) solver.set_engines_at_once(*engines_at_once);
-  if (max_clauses) {
-    if (*max_clauses <= 0) throw vorbix::Error(1, "", "max_clauses must be positive\n");
-    solver.set_max_clauses(*max_clauses);
-  }
-  if (time_limit) solver.set_time_limit(*time_limit);
-  {
-    SigintStops sigint(solver);
-    py::gil_scoped_release unlocked;
-    solver.solve();
-  }
-  return Result{solver.solution(), stats_dict(solver.stats())};
+// The classes' and functions' module is the package, where users find them.
+template <typename T>
+void in_package(T& cls) {
+  cls.attr("__module__") = "vorbix";
 }
+
+const char kSolveDoc[] = R"(Takes the targets out of the quantifier's scope: derives clauses over the free variables.
+
+solve(problem, ...) solves a vorbix.Problem; solve(clauses, free, targets, ...) a problem of
+clauses (lists of DIMACS literals), free variables (every other variable is quantified) and
+targets (0-based positions in clauses). Keywords:
+  max_clauses  stop once the solution has this many clauses (positive)
+  time_limit   stop past this many seconds of this solve's own CPU time (its thread's, from the call on)
+  engine       one of vorbix.engines(), "points" by default
+  bdd_nodes    the BDD node limit of the engines bdd and auto
+  engines_at_once  the engines auto runs side by side (default: the processors, at most 2),
+               which share the time limit
+Returns a vorbix.Result. The interpreter lock is released while it solves; Ctrl-C stops the run
+and returns its partial result (verdict "not finished", stopped_by "SIGINT"). Faults raise
+vorbix.Error with the command line's message.)";
 
 }  // namespace
 
-PYBIND11_MODULE(vorbix, m) {
-  m.doc() = "Partial quantifier elimination on CNF: vorbix.solve(clauses, free, targets)";
-  py::register_exception<vorbix::Error>(m, "Error", PyExc_ValueError);
-  py::class_<Result>(m, "Result")
-      .def_readonly("solution", &Result::solution, "the solution's clauses, in order of derivation")
-      .def_readonly("stats", &Result::stats, "the run's figures, as the command line's statistics file names them")
+PYBIND11_MODULE(_vorbix, m) {
+  m.doc() = "The extension module behind the package vorbix: see help(vorbix).";
+  py::object error = py::register_exception<vorbix::Error>(m, "Error", PyExc_ValueError);
+  error.attr("__module__") = "vorbix";
+  error.attr("__doc__") = "A fault of vorbix (a file that cannot be read, a malformed input, a bad option): "
+                          "its message is the one the command line prints.";
+
+  py::class_<Problem> problem(m, "Problem", R"(A vorbix problem: a CNF formula, its free variables and its target clauses.
+
+Problem(clauses, free, targets, num_vars=0) builds one from clauses of DIMACS literals, the free
+variables and the targets (0-based positions in clauses); num_vars 0 takes the largest variable.
+A repeated literal counts once; a literal 0, a clause with complementary literals or a variable
+above num_vars raises vorbix.Error. vorbix.read_problem(root) reads one from its three files.)");
+  in_package(problem);
+  problem
+      .def(py::init(&problem_from_clauses), py::arg("clauses"), py::arg("free"), py::arg("targets"),
+           py::arg("num_vars") = 0)
+      .def_readonly("num_vars", &Problem::num_vars, "the variable count of the formula's header")
+      .def_property_readonly("clauses", [](const Problem& p) { return clause_list(p.clauses); },
+                             "the stored clauses, each a list of DIMACS literals; position = clause index")
+      .def_property_readonly("free", [](const Problem& p) { return std::vector<int>(p.free_vars.begin(), p.free_vars.end()); },
+                             "the free variables, in the order given")
+      .def_property_readonly("targets", [](const Problem& p) { return std::vector<int>(p.targets.begin(), p.targets.end()); },
+                             "the targets, 0-based clause positions in the order given (those that select no clause included)")
+      .def("__repr__", &problem_repr);
+
+  py::class_<Result> result(m, "Result", "The answer of vorbix.solve(): the solution and the run's figures.");
+  in_package(result);
+  result.def_readonly("solution", &Result::solution, "the solution's clauses, in order of derivation")
+      .def_readonly("stats", &Result::stats,
+                    "the run's figures, as the command line's statistics file names them: engine, answered_by, attempts, verdict "
+                    "(\"finished\" or \"not finished\"), stopped_by, removable_points, unremovable_points, "
+                    "solution_clauses, targets_total, targets_done, unmatched_targets, solver_calls, cpu_time")
       .def("__repr__", [](const Result& r) {
         return "<vorbix.Result " + py::str(r.stats["verdict"]).cast<std::string>() + ", " +
-               std::to_string(r.solution.size()) + " clauses>";
+               plural(r.solution.size(), "clause") + ">";
       });
-  m.def("solve", &solve, py::arg("clauses"), py::arg("free"), py::arg("targets"), py::arg("max_clauses") = py::none(),
+
+  py::class_<CheckResult> check_result(m, "Check", R"(The verdict of vorbix.check(), as vorbix-check gives it.
+
+verdict is "verified" or "failed"; failed_property the property that failed (1: a clause has a
+variable that is not free, 2: the formula does not imply a clause, 3: the solution with the
+non-target clauses is not equivalent to the formula once the quantified variables are
+eliminated), None when verified; message the line vorbix-check prints, with the evidence.)");
+  in_package(check_result);
+  check_result.def_readonly("verdict", &CheckResult::verdict, "\"verified\" or \"failed\"")
+      .def_readonly("failed_property", &CheckResult::failed_property, "1, 2 or 3, or None when verified")
+      .def_readonly("message", &CheckResult::message, "the line vorbix-check prints: \"verified\" or the failure with its evidence")
+      .def_readonly("solution_clauses", &CheckResult::solution_clauses, "the solution's clauses")
+      .def_readonly("targets_total", &CheckResult::targets_total, "the clauses selected as targets")
+      .def_readonly("unmatched_targets", &CheckResult::unmatched_targets, "target numbers that select no clause, in given order")
+      .def_property_readonly("verified", [](const CheckResult& r) { return !r.failed_property; }, "whether every property held")
+      .def("__repr__", [](const CheckResult& r) { return "<vorbix.Check " + r.message + ">"; });
+
+  py::class_<Circuit> circuit_class(m, "Circuit", R"(A problem built from a circuit by vorbix.circuit(), with the circuit's names.
+
+problem is the vorbix.Problem; names maps each free variable to what it stands for (a latch's,
+input's or output's name, else l, i or o and its index); explain(solution) gives a solution's
+clauses in those names; write(root) writes ROOT.cnf, ROOT.txt, ROOT.clauses and ROOT.map as
+vorbix-aig does.)");
+  in_package(circuit_class);
+  circuit_class.def_readonly("design", &Circuit::design, "the design's file")
+      .def_readonly("frames", &Circuit::frames, "the number of time frames unrolled")
+      .def_readonly("inputs", &Circuit::inputs, "the design's primary inputs")
+      .def_readonly("latches", &Circuit::latches, "the design's latches")
+      .def_readonly("outputs", &Circuit::outputs, "the design's primary outputs")
+      .def_property_readonly("problem", [](const Circuit& c) { return c.unrolling.problem; }, "the vorbix.Problem")
+      .def_property_readonly("names", [](const Circuit& c) {
+        std::map<int, std::string> names;
+        for (const MapEntry& e : c.unrolling.map) names[e.var] = label(e);
+        return names;
+      }, "each free variable's name, as ROOT.map gives it")
+      .def("explain", &explain, py::arg("solution"),
+           "The solution's clauses in the circuit's names, as vorbix-aig --explain prints them: \"!\" before a "
+           "false literal, \" | \" between literals, \"false\" for the empty clause, v and its number for a "
+           "variable that is not free.")
+      .def("write", &write_circuit, py::arg("root"),
+           "Writes ROOT.cnf, ROOT.txt, ROOT.clauses and ROOT.map as vorbix-aig writes them.")
+      .def("__repr__", [](const Circuit& c) {
+        return "<vorbix.Circuit " + c.design + ", " + plural(c.frames, "frame") + ", " + problem_repr(c.unrolling.problem) + ">";
+      });
+
+  m.def("read_problem", [](const std::string& root) { return read_problem(root); }, py::arg("root"),
+        "Reads root.cnf, root.txt and root.clauses as the command line reads them: a vorbix.Problem.");
+  m.def("write_problem", [](const Problem& p, const std::string& root) { write_problem(root, p); },
+        py::arg("problem"), py::arg("root"),
+        "Writes the problem's root.cnf, root.txt and root.clauses, each replacing its file only once complete.");
+
+  m.def("solve", [](const Problem& p, std::optional<int> max_clauses, std::optional<double> time_limit,
+                    const std::string& engine, std::optional<long long> bdd_nodes, std::optional<int> engines_at_once) {
+          return solve_problem(p, {max_clauses, time_limit, engine, bdd_nodes, engines_at_once});
+        },
+        py::arg("problem"), py::kw_only(), py::arg("max_clauses") = py::none(), py::arg("time_limit") = py::none(),
+        py::arg("engine") = "points", py::arg("bdd_nodes") = py::none(), py::arg("engines_at_once") = py::none(),
+        kSolveDoc);
+  m.def("solve", [](const ClauseList& clauses, const std::vector<int>& free_vars, const std::vector<int>& targets,
+                    std::optional<int> max_clauses, std::optional<double> time_limit, const std::string& engine,
+                    std::optional<long long> bdd_nodes, std::optional<int> engines_at_once) {
+          return solve_lists(clauses, free_vars, targets, {max_clauses, time_limit, engine, bdd_nodes, engines_at_once});
+        },
+        py::arg("clauses"), py::arg("free"), py::arg("targets"), py::arg("max_clauses") = py::none(),
         py::arg("time_limit") = py::none(), py::arg("engine") = "points", py::arg("bdd_nodes") = py::none(),
-        py::arg("engines_at_once") = py::none(),
-        "Eliminates the quantified variables (those not in free) from the target clauses (0-based positions "
-        "in clauses, each a list of DIMACS literals). Limits: max_clauses solution clauses, time_limit seconds "
-        "of this solve's own CPU time (its thread's, from the call on), bdd_nodes BDD nodes (engines bdd and auto); engines_at_once: the engines auto runs at once (default: the "
-        "processors, at most 2), which share the time limit. Ctrl-C stops the run and returns its partial result (verdict "
-        "\"not finished\"). Faults raise vorbix.Error.");
-  m.def("engines", &vorbix::Solver::engines, "the engine names solve() accepts");
+        py::arg("engines_at_once") = py::none(), "The same for a problem given as its three lists.");
+  m.def("engines", &vorbix::Solver::engines, "The engine names vorbix.solve() accepts.");
+
+  m.def("check", &check, py::arg("problem"), py::arg("solution"), py::kw_only(), py::arg("partial") = false,
+        py::arg("method") = "sat", R"(Checks a solution of the problem as vorbix-check does: a vorbix.Check.
+
+solution is a list of clauses (vorbix.Result.solution, say). Property 3 is left out with partial
+(for a run that did not finish); method "bdd" decides it with BDDs instead of the SAT solver.
+Faults (a problem too large for the BDD method) raise vorbix.Error with vorbix-check's message.)");
+
+  m.def("circuit", &circuit, py::arg("design"), py::kw_only(), py::arg("frames"), py::arg("targets") = py::none(),
+        py::arg("latches") = py::none(), py::arg("free_latches") = py::none(), py::arg("seed") = py::none(),
+        py::arg("free_inputs") = false, py::arg("free_outputs") = false, py::arg("top") = py::none(),
+        R"(Builds a property-generation problem from a circuit as vorbix-aig does: a vorbix.Circuit.
+
+design is an AIGER file (.aag, .aig), a Verilog design (.v, .sv, read with yosys; top names its
+top module) or a .bench netlist, unrolled for frames time frames from reset. The targets are the
+reset clauses of all latches (targets "all", the default), of N of them drawn with seed
+(targets=N), or of the latches listed; the free variables are the latches after the last
+frame, or only those of free_latches, and with free_inputs and free_outputs the last frame's
+inputs and outputs too. A latch list is a list of latch names or 0-based indices, or one string
+of them separated by commas. Faults raise vorbix.Error with vorbix-aig's message.)");
 }

@@ -163,7 +163,7 @@ TEST(Preconditions, Enforced) {
     ADD_FAILURE() << "an unknown engine was accepted";
   } catch (const vorbix::Error& e) {
     EXPECT_EQ(e.status(), 100);
-    EXPECT_STREQ(e.what(), "unknown engine quantum (the engines are points, subspace, frames, bdd, auto)");
+    EXPECT_STREQ(e.what(), "wrong engine quantum: the engines are points, subspace, frames, bdd and auto");
   }
   EXPECT_EQ(vorbix::Solver::engines(), (std::vector<std::string>{"points", "subspace", "frames", "bdd", "auto"}));
   EXPECT_EQ(s.stats().verdict, "not run");

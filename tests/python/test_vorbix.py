@@ -117,7 +117,7 @@ class SameAsCommandLine(unittest.TestCase):
     def test_python_page_example(self):
         with open(PYTHON_PAGE) as f:
             text = f.read()
-        block = re.search(r"^```python\n(.*?)^```", text, re.M | re.S).group(1)
+        block = re.search(r"^## Solving clauses\n.*?^```python\n(.*?)^```", text, re.M | re.S).group(1)
         p = subprocess.run([sys.executable, "-c", block], capture_output=True, text=True, check=True)
         with tempfile.TemporaryDirectory() as d:
             root = os.path.join(d, "p")
@@ -137,7 +137,7 @@ class Faults(unittest.TestCase):
             (([[1, 0]], [1], [0]), {}, "clause 0 holds the literal 0"),
             (([[1, -1]], [1], [0]), {}, "clause 0 holds both -1 and 1"),
             (([[1]], [-1], [0]), {}, "the free variables: free variable -1 is outside the range 1 to 1"),
-            (([[1]], [1], [0]), {"engine": "quantum"}, "unknown engine quantum (the engines are points, subspace, frames, bdd, auto)"),
+            (([[1]], [1], [0]), {"engine": "quantum"}, "wrong engine quantum: the engines are points, subspace, frames, bdd and auto"),
             (([[1]], [1], [0]), {"time_limit": 0}, "wrong time limit 0"),
             (([[1]], [1], [0]), {"max_clauses": 0}, "max_clauses must be positive"),
             (([[1]], [1], [0]), {"engine": "bdd", "bdd_nodes": 10}, "wrong BDD node limit 10: it is 1000 to 2147483647"),

@@ -83,3 +83,9 @@ Failure check_equivalence_bdd(const CheckInput& in, int64_t max_nodes) {
   }
   return failure;
 }
+
+Failure check_solution_bdd(const CheckInput& in, bool partial) {
+  return check_solution(in, partial, [](const CheckInput& in, CaDiCaL::Solver&) {
+    return check_equivalence_bdd(in, BddLimits().max_nodes);
+  });
+}

@@ -20,3 +20,7 @@
 
 // Property 3 by BDDs, with at most max_nodes BDD nodes.
 Failure check_equivalence_bdd(const CheckInput& in, int64_t max_nodes);
+
+// The properties as check_solution decides them, property 3 by BDDs with the kernel's default
+// node limit (vorbix-check --method=bdd).
+Failure check_solution_bdd(const CheckInput& in, bool partial);

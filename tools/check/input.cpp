@@ -1,10 +1,7 @@
 #include "tools/check/input.h"
 
-#include "io/problem.h"
-
-CheckInput read_check_input(const std::string& root) {
+CheckInput check_input(Problem p, DNF solution) {
   CheckInput in;
-  Problem p = read_problem(root);
   in.num_vars = p.num_vars;
   in.formula = std::move(p.clauses);
   in.is_free.assign(in.num_vars + 1, 0);
@@ -17,7 +14,14 @@ CheckInput read_check_input(const std::string& root) {
   for (int i : sel.positions) in.is_target[i] = 1;
   in.num_targets = sel.positions.size();
   in.unmatched_targets = std::move(sel.unmatched);
-  int res_vars = 0;
-  read_cnf(root + ".res.cnf", in.solution, res_vars);
+  in.solution = std::move(solution);
   return in;
+}
+
+CheckInput read_check_input(const std::string& root) {
+  Problem p = read_problem(root);
+  DNF solution;
+  int res_vars = 0;
+  read_cnf(root + ".res.cnf", solution, res_vars);
+  return check_input(std::move(p), std::move(solution));
 }

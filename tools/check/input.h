@@ -6,6 +6,7 @@
 
 #include "core/clauses.h"
 #include "core/targets.h"
+#include "io/problem.h"
 
 struct CheckInput {
   int num_vars = 0;
@@ -17,6 +18,10 @@ struct CheckInput {
   std::vector<TargetSelection::Unmatched> unmatched_targets;  // numbers of root.clauses that select none
   DNF solution;                 // S: the clauses of root.res.cnf
 };
+
+// The input of a check of solution against p, whose targets select clauses as vorbix selects
+// them.
+CheckInput check_input(Problem p, DNF solution);
 
 // Reads root.cnf, root.txt and root.clauses as vorbix reads them (io/problem.h: so clause indices
 // and the treatment of odd input agree with the run being checked), then root.res.cnf with

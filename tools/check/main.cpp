@@ -9,7 +9,6 @@
 
 #include "core/fault.h"
 #include "io/stats_file.h"
-#include "engine/bdd/kernel.h"
 #include "tools/check/bdd_check.h"
 #include "tools/check/properties.h"
 #include "tools/check/stop.h"
@@ -17,7 +16,9 @@
 namespace {
 
 const char* kUsage =
-    "vorbix-check root [--partial] [--method=sat|bdd] [--time-limit=SECONDS] [--stats=FILE]\n"
+    "Usage: vorbix-check root [--partial] [--method=sat|bdd] [--time-limit=SECONDS] [--stats=FILE]\n"
+    "   or: vorbix-check -h | --help\n"
+    "\n"
     "Checks root.res.cnf against root.cnf, root.txt and root.clauses: 1. its clauses have\n"
     "free variables only; 2. the formula implies each of them; 3. with the non-target clauses\n"
     "it is equivalent to the formula once the quantified variables are eliminated (skipped\n"
@@ -28,7 +29,7 @@ const char* kUsage =
     "instead of the SAT solver (the default, --method=sat). --time-limit=SECONDS ends the\n"
     "check after SECONDS of CPU time (a whole number, 1 or more; default none): a check that\n"
     "the limit, SIGINT, SIGTERM or SIGXCPU stops before it decides prints \"undecided: ...\"\n"
-    "naming the property it was deciding and exits with 3.\n";
+    "naming the property it was deciding and exits with 3. --help prints this text.\n";
 
 struct Args {
   std::string root;
@@ -74,13 +75,14 @@ bool parse_args(int argc, char** argv, Args& args) {
   return true;
 }
 
-// The number N of a failure line "property N failed: ...".
-int failed_property(const std::string& failure) { return atoi(failure.c_str() + strlen("property ")); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
   auto start = std::chrono::steady_clock::now();
+  if (argc == 2 && (strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0)) {
+    fputs(kUsage, stdout);
+    return 0;
+  }
   Args args;
   if (!parse_args(argc, argv, args)) {
     fputs(kUsage, stderr);
@@ -104,11 +106,7 @@ int main(int argc, char** argv) {
     stats["solution_clauses"] = in.solution.size();
     stats["targets_total"] = in.num_targets;
     stats["unmatched_targets"] = unmatched;
-    Failure f = args.bdd ? check_solution(in, args.partial,
-                                          [](const CheckInput& in, CaDiCaL::Solver&) {
-                                            return check_equivalence_bdd(in, BddLimits().max_nodes);
-                                          })
-                         : check_solution(in, args.partial);
+    Failure f = args.bdd ? check_solution_bdd(in, args.partial) : check_solution(in, args.partial);
     puts(f ? f->c_str() : "verified");
     status = f ? 1 : 0;
     stats["verdict"] = f ? "failed" : "verified";

@@ -4,6 +4,7 @@
 #include <memory>
 #include <cassert>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "core/fault.h"
@@ -537,3 +538,5 @@ Failure check_solution(const CheckInput& in, bool partial, const EquivalenceChec
     throw;
   }
 }
+
+int failed_property(const std::string& failure) { return atoi(failure.c_str() + strlen("property ")); }

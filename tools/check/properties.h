@@ -34,3 +34,6 @@ typedef std::function<Failure(const CheckInput& in, CaDiCaL::Solver& f_solver)> 
 // (H = F, which implies S). A stop (tools/check/stop.h) throws Undecided with the property it
 // was deciding.
 Failure check_solution(const CheckInput& in, bool partial, const EquivalenceCheck& equivalence = check_equivalence);
+
+// The number N of a failure "property N failed: ...".
+int failed_property(const std::string& failure);

@@ -33,7 +33,9 @@ const char* kUsage =
     "    latch names or 0-based indices in file order. Only the cone of influence of the free\n"
     "    variables and the constraints is written (a target outside it is redundant and left\n"
     "    out), unless --keep-all. Also writes ROOT.map\n"
-    "Both write ROOT.cnf, ROOT.txt and ROOT.clauses; the same arguments give the same files.\n";
+    "Both write ROOT.cnf, ROOT.txt and ROOT.clauses; the same arguments give the same files.\n"
+    "vorbix-gen -h | --help\n"
+    "    prints this text, as vorbix-gen without arguments does\n";
 
 [[noreturn]] void usage_error(const std::string& what) { throw OptionError(what); }
 
@@ -115,7 +117,8 @@ void report(const std::string& root, const Problem& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
+  std::string first = argc > 1 ? argv[1] : "";
+  if (argc < 2 || (argc == 2 && (first == "-h" || first == "--help"))) {
     fputs(kUsage, stdout);
     return 0;
   }

@@ -1,0 +1,25 @@
+// Ctrl-C during a solve of the Python package: while a SigintStops lives, SIGINT asks the
+// solver to stop (request_stop), so that the call returns what it has instead of the
+// interpreter raising KeyboardInterrupt once it is over; the interpreter's own handler is put
+// back afterwards. Only on the main thread, where Python handles signals, and for one solve at
+// a time (on another thread, or during another such solve, it does nothing).
+//
+//   SigintStops sigint(solver);   // then release the interpreter lock and solve
+#pragma once
+
+#include <atomic>
+#include <csignal>
+
+#include "vorbix/vorbix.hpp"
+
+class SigintStops {
+ public:
+  explicit SigintStops(vorbix::Solver& solver);
+  ~SigintStops();
+  SigintStops(const SigintStops&) = delete;
+  SigintStops& operator=(const SigintStops&) = delete;
+
+ private:
+  bool active_ = false;
+  struct sigaction previous_ = {};
+};
