@@ -10,7 +10,14 @@ namespace {
 
 using V = Verdict;
 
-Netlist circuit(const std::string& name) { return read_aiger(std::string(AIG_DATA_DIR) + "/" + name); }
+// The path is built by appends: g++ 12 warns falsely (-Warray-bounds) on the inlined
+// concatenation of a literal and a string here.
+Netlist circuit(const std::string& name) {
+  std::string path = AIG_DATA_DIR;
+  path += '/';
+  path += name;
+  return read_aiger(path);
+}
 
 // Latch literals by latch index: on(i) says latch i is 1, off(i) that it is 0.
 int on(int i) { return i + 1; }
