@@ -4,6 +4,7 @@
 
 #include "engine/bdd/exists.h"
 #include "engine/bdd/kernel.h"
+#include "core/cpu_time.h"
 #include "core/fault.h"
 
 namespace {
@@ -71,11 +72,17 @@ Failure decide(BddKernel& k, const CheckInput& in) {
 
 }  // namespace
 
-Failure check_equivalence_bdd(const CheckInput& in, int64_t max_nodes) {
+Failure check_equivalence_bdd(const CheckInput& in, int64_t max_nodes, double cpu_seconds) {
   Failure failure;
+  double end = self_cpu_seconds() + cpu_seconds;
+  auto past_budget = [&] { return cpu_seconds > 0 && self_cpu_seconds() > end; };
   try {
-    with_kernel({max_nodes, nullptr, (int64_t)in.formula.size()}, [&](BddKernel& k) { failure = decide(k, in); });
-  } catch (const BddAbort&) {
+    with_kernel({max_nodes, past_budget, (int64_t)in.formula.size()}, [&](BddKernel& k) { failure = decide(k, in); });
+  } catch (const BddAbort& abort) {
+    if (abort.cause == BddAbort::Cause::Stop)
+      throw Fault(2, "", strprintf("vorbix-check: the BDDs of property 3 were not done within %g s of CPU time, the BDD "
+                                   "method's budget; try --method=sat\n",
+                                   cpu_seconds));
     throw Fault(2, "", strprintf("vorbix-check: the BDDs of property 3 need more than %lld nodes; try --method=sat\n",
                                  (long long)max_nodes));
   }
