@@ -237,8 +237,8 @@ const BadCall kBadCalls[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, AigCommandErrors, testing::ValuesIn(kBadCalls), case_name<BadCall>);
 
-// The README's flow on the bundled circuit gives the figures it shows.
-TEST(AigExample, ReadmeFlowOnS641) {
+// The flow of docs/circuits.md on the bundled circuit gives the figures it shows.
+TEST(AigExample, DocumentedFlowOnS641) {
   TempDir dir;
   const std::string circuit = std::string(EXAMPLES_DIR) + "/s641.aig";
   RunResult b = run_aig({"s641", circuit, "--frames", "2"}, dir.path());

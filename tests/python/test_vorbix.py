@@ -1,5 +1,5 @@
 """The Python module against the command line: the same answers on the bundled example, on
-generated problems and on the README's example; faults; the interpreter lock released while
+generated problems and on the example of docs/python.md; faults; the interpreter lock released while
 solving; Ctrl-C stopping a run with its partial result."""
 
 import os
@@ -17,7 +17,7 @@ import vorbix
 VORBIX = os.environ["VORBIX_BIN"]
 GEN = os.environ["VORBIX_GEN_BIN"]
 EXAMPLES = os.environ["EXAMPLES_DIR"]
-README = os.environ["README"]
+PYTHON_PAGE = os.environ["PYTHON_PAGE"]  # docs/python.md
 
 
 def read_cnf(path):
@@ -114,10 +114,10 @@ class SameAsCommandLine(unittest.TestCase):
                 for engine in ("subspace", "frames", "bdd", "auto"):
                     self.check(root, engine=engine)
 
-    def test_readme_example(self):
-        with open(README) as f:
+    def test_python_page_example(self):
+        with open(PYTHON_PAGE) as f:
             text = f.read()
-        block = re.search(r"^## Use it from Python\n.*?^```python\n(.*?)^```", text, re.M | re.S).group(1)
+        block = re.search(r"^```python\n(.*?)^```", text, re.M | re.S).group(1)
         p = subprocess.run([sys.executable, "-c", block], capture_output=True, text=True, check=True)
         with tempfile.TemporaryDirectory() as d:
             root = os.path.join(d, "p")
