@@ -3,6 +3,7 @@
 #include "core/cpu_time.h"
 
 #include <sys/resource.h>
+#include <sys/time.h>
 
 #include <atomic>
 #include <cmath>
@@ -16,6 +17,10 @@ std::atomic<StopRequest*> stop_target{nullptr};
 
 void on_signal(int sig) {
   if (StopRequest* stop = stop_target.load()) stop->request(sig);
+}
+
+void on_time_limit(int) {
+  if (StopRequest* stop = stop_target.load()) stop->request(kTimeLimitStop);
 }
 
 }  // namespace
@@ -45,8 +50,29 @@ HeldStops::HeldStops() {
 
 HeldStops::~HeldStops() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
+TimeLimitAlarm::TimeLimitAlarm(double secs) {
+  struct sigaction sa = {};
+  sa.sa_handler = on_time_limit;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGPROF, &sa, &previous_);
+  itimerval timer = {};
+  double whole = std::floor(secs);
+  timer.it_value.tv_sec = (time_t)whole;
+  timer.it_value.tv_usec = (suseconds_t)((secs - whole) * 1e6);
+  if (timer.it_value.tv_sec == 0 && timer.it_value.tv_usec == 0) timer.it_value.tv_usec = 1;
+  setitimer(ITIMER_PROF, &timer, nullptr);
+}
+
+TimeLimitAlarm::~TimeLimitAlarm() {
+  itimerval off = {};
+  setitimer(ITIMER_PROF, &off, nullptr);
+  sigaction(SIGPROF, &previous_, nullptr);
+}
+
 const char* signal_name(int sig) {
   switch (sig) {
+    case kTimeLimitStop: return "time limit";
     case SIGINT: return "SIGINT";
     case SIGTERM: return "SIGTERM";
     case SIGHUP: return "SIGHUP";

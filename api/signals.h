@@ -34,7 +34,29 @@ class HeldStops {
   sigset_t previous_;
 };
 
-// The name of a stopping signal ("SIGINT", ...), or "signal N" for any other.
+// The stop cause that a TimeLimitAlarm requests.
+const int kTimeLimitStop = -1;
+
+// While a TimeLimitAlarm lives (inside a SignalStops, which names the stop request), the
+// process's CPU time (user and system) reaching secs requests a stop with cause
+// kTimeLimitStop, by the system's profiling timer (SIGPROF): so the time limit also interrupts
+// a long solve, or any phase between two checks of the time, instead of only the next check,
+// and a run whose page faults cost seconds of system time still ends near secs. Its end
+// disarms the timer and puts the previous handler back (the timer is gprof's too: a -pg build
+// given a time limit gets no profile).
+class TimeLimitAlarm {
+ public:
+  explicit TimeLimitAlarm(double secs);
+  ~TimeLimitAlarm();
+  TimeLimitAlarm(const TimeLimitAlarm&) = delete;
+  TimeLimitAlarm& operator=(const TimeLimitAlarm&) = delete;
+
+ private:
+  struct sigaction previous_;
+};
+
+// The name of a stopping signal ("SIGINT", ...), "time limit" for kTimeLimitStop, or
+// "signal N" for any other.
 const char* signal_name(int sig);
 
 // Past the soft CPU-time limit the system sends SIGXCPU again every second of CPU time, which

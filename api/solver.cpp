@@ -58,7 +58,10 @@ void Solver::load(const std::vector<std::vector<int>>& clauses, const std::vecto
 
 void Solver::load_files(const std::string& root) {
   require(!impl_->loaded, "a solver is loaded once");
-  timed(Phase::Setup, [&] { impl_->vx.read_input(root.c_str()); });
+  // On the process's clock the time limit counts from the start, so it reaches the reading
+  // too; a stop request always does.
+  if (impl_->clock == Vorbix::CpuClock::Process) impl_->vx.set_time_limit(impl_->time_limit, impl_->clock);
+  timed(Phase::Read, [&] { impl_->vx.read_input(root.c_str()); });
   impl_->loaded = true;
 }
 
@@ -119,8 +122,10 @@ bool Solver::solve() {
   vx.set_time_limit(impl_->time_limit, impl_->clock);
   try {
     timed(Phase::Setup, [&] { vx.init(); });
+    // A reading or set-up that was stopped leaves nothing for an engine to run on: the run
+    // ends not finished, with its counters at 0.
     impl_->engine_ran = true;
-    impl_->finished = find_engine(impl_->engine)->run(*impl_);
+    if (vx.stopped == Vorbix::Stopped::No) impl_->finished = find_engine(impl_->engine)->run(*impl_);
   } catch (const Minisat::OutOfMemoryException&) {
     impl_->cpu_time = cpu_now() - start;
     throw std::bad_alloc();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/clauses.h"
@@ -13,18 +14,23 @@ Minisat::Solver* init_sat_solver(int n);
 void conv_to_mclause(Minisat::vec<Mlit>& mcls, LITS cls);
 
 // Add one clause, or every clause of a set in order, to the solver; the library's answer is
-// not looked at (an inconsistent solver answers every later solve with false).
+// not looked at (an inconsistent solver answers every later solve with false). keep_going,
+// when given, is asked every few thousand clauses: once it returns false the loading ends
+// there and returns false (the solver then holds only part of the clauses).
 void accept_new_clause(Minisat::Solver* slvr, LITS cls);
 template <typename Clauses>  // a DNF or a view of one
-void accept_new_clauses(Minisat::Solver* slvr, const Clauses& clauses) {
+bool accept_new_clauses(Minisat::Solver* slvr, const Clauses& clauses, const std::function<bool()>& keep_going = {}) {
   // One scratch list reused for every clause: addClause copies it, so the solver receives
   // exactly what a fresh list per clause would give it.
   Minisat::vec<Mlit> mcls;
+  size_t count = 0;
   for (LITS cls : clauses) {
+    if (keep_going && ++count % 8192 == 0 && !keep_going()) return false;
     mcls.clear();
     conv_to_mclause(mcls, cls);
     slvr->addClause(mcls);
   }
+  return true;
 }
 
 // Append the solver literal of each literal (add_assumps) or of its negation

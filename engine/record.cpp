@@ -13,10 +13,12 @@ void Vorbix::ReleaseSolver::operator()(Minisat::Solver* s) const {
 
 Vorbix::LocalSolver Vorbix::local_solver() {
   return LocalSolver(timed(Phase::LocalSolvers, [&] {
+    // A stop meanwhile leaves the solver with part of the clauses, which the next solver
+    // call's check of the stop and the time limit never lets it solve.
     Minisat::Solver* s = init_sat_solver(num_vars);
-    accept_new_clauses(s, target_clauses);
-    accept_new_clauses(s, other_clauses);
-    accept_new_clauses(s, new_clauses);
+    std::function<bool()> go = keep_going_check();
+    accept_new_clauses(s, target_clauses, go) && accept_new_clauses(s, other_clauses, go) &&
+        accept_new_clauses(s, new_clauses, go);
     return s;
   }));
 }
@@ -57,6 +59,14 @@ bool Vorbix::check_time() {
     time_check_.until = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                   std::chrono::duration<double>(headroom));
   return true;
+}
+
+bool Vorbix::keep_going() {
+  if (stop.requested()) {
+    stopped = Stopped::Request;
+    return false;
+  }
+  return check_time();
 }
 
 bool Vorbix::solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "bridge/bridge.h"
@@ -31,6 +32,8 @@ class Vorbix {
   ~Vorbix() { delete glob_slvr; }
 
   // Set-up: read_input (root.cnf, root.txt, root.clauses) or load, once; the limits; then init.
+  // A stop request or the time limit (when set before) ends read_input early, and init too,
+  // with stopped set: the record is then fit only for the report of an unfinished run.
   void read_input(const char* root);
   void load(Problem p);  // takes the formula, free variables and target numbers of p
   enum class CpuClock {
@@ -88,6 +91,13 @@ class Vorbix {
   LocalSolver local_solver();
   // False, with stopped set, once the time limit is reached; checked before a solver call.
   bool check_time();
+  // False, with stopped set, once a stop was requested or the time limit is reached: asked
+  // every so often by the long loops outside the solver calls (reading, set-up, cut search).
+  bool keep_going();
+  // keep_going as a callable for the loops of lower layers (the reader, the solver loading).
+  std::function<bool()> keep_going_check() {
+    return [this] { return keep_going(); };
+  }
   // Solves slvr under assumps, unless a stop was requested; a request meanwhile interrupts the
   // solve. The answer means nothing once stop.requested() is true, which the caller asks first.
   bool solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps);

@@ -6,7 +6,7 @@
 #include "io/problem.h"
 #include "engine/record.h"
 
-void Vorbix::read_input(const char* root) { load(read_problem(root)); }
+void Vorbix::read_input(const char* root) { load(read_problem(root, keep_going_check())); }
 
 void Vorbix::load(Problem p) {
   num_vars = p.num_vars;
@@ -55,6 +55,7 @@ void initialize_cube_vects(const DNF& clauses, DNF& neg_occs, DNF& pos_occs) {
 
 void Vorbix::init() {
   if (clock_ == CpuClock::Thread) clock_start_ = thread_cpu_seconds();
+  if (stopped != Stopped::No) return;  // the reading was stopped: nothing to set up
   quant_flags.assign(num_vars > 0 ? num_vars : 0, 1);
   for (int v : free_vars_) quant_flags[v - 1] = 0;
   for (size_t v = 1; v <= quant_flags.size(); v++)
@@ -77,7 +78,7 @@ void Vorbix::init() {
   initialize_cube_vects(all_clauses, neg_occs, pos_occs);
 
   glob_slvr = init_sat_solver(num_vars);
-  accept_new_clauses(glob_slvr, all_clauses);
+  if (keep_going()) accept_new_clauses(glob_slvr, all_clauses, keep_going_check());
   num_new_clauses = 0;
   num_rem_pnts = 0;
   num_unrem_pnts = 0;

@@ -97,11 +97,18 @@ void reserve_for(FILE* fp, int ncubes, DNF& clauses) {
 // Reads the clauses after the header: whitespace-separated integers, each clause ended by 0.
 class ClauseReader {
  public:
-  ClauseReader(Scanner& sc, const char* fname, int line_no, int nvars, DNF& clauses)
-      : sc_(sc), fname_(fname), line_no_(line_no), nvars_(nvars), clauses_(clauses) {}
+  ClauseReader(Scanner& sc, const char* fname, int line_no, int nvars, DNF& clauses,
+               const std::function<bool()>& keep_going)
+      : sc_(sc), fname_(fname), line_no_(line_no), nvars_(nvars), clauses_(clauses), keep_going_(keep_going) {}
 
-  void read_all() {
-    for (;;) {
+  // Reads the clauses to the end; false when keep_going stopped it first (the open clause
+  // is dropped then).
+  bool read_all() {
+    for (unsigned windows = 0;; windows++) {
+      if (keep_going_ && windows % kWindowsPerPoll == 0 && !keep_going_()) {
+        clauses_.drop_open_items();
+        return false;
+      }
       std::string_view w = sc_.window();
       if (w.empty()) break;
       size_t used = scan(w);
@@ -119,6 +126,7 @@ class ClauseReader {
     if (pending_) {
       throw Fault(1, "", strprintf("%s: the last clause is not ended by 0\n", fname_));
     }
+    return true;
   }
 
  private:
@@ -233,6 +241,7 @@ class ClauseReader {
   }
 
   static const size_t kScanned = 16;
+  static const unsigned kWindowsPerPoll = 4;  // the scanner's windows between two keep_going calls
   static const int kMarkedVars = 1 << 24;
 
   Scanner& sc_;
@@ -240,6 +249,7 @@ class ClauseReader {
   int line_no_;
   int nvars_;
   DNF& clauses_;                // the current clause is built in place as its open items
+  const std::function<bool()>& keep_going_;
   bool line_start_ = true;      // nothing but blanks read on the current line yet
   std::vector<signed char> mark_;  // by variable: +1 or -1 when v or -v is in the open clause
   bool drop_ = false;           // the current clause holds complementary literals
@@ -249,17 +259,18 @@ class ClauseReader {
 
 }  // namespace
 
-void read_dimacs1(FILE* fp, const char* fname, DNF& clauses, int& num_vars) {
+bool read_dimacs1(FILE* fp, const char* fname, DNF& clauses, int& num_vars, const std::function<bool()>& keep_going) {
   FileHandle stream(fp);
   Scanner sc(fp);
   int line_no = 0, nvars = 0, ncubes = 0;
   read_header(sc, fname, line_no, nvars, ncubes);
   assert((nvars >= 0) && (ncubes >= 0));
   reserve_for(fp, ncubes, clauses);
-  ClauseReader(sc, fname, line_no + 1, nvars, clauses).read_all();
+  bool complete = ClauseReader(sc, fname, line_no + 1, nvars, clauses, keep_going).read_all();
   stream.reset();
   if (clauses.size() > (size_t)ncubes) {
     throw Fault(1, "", strprintf("the seen number of cubes (%d) exceeds the declared number of cubes (%d)\n", (int)clauses.size(), ncubes));
   }
   num_vars = nvars;
+  return complete;
 }

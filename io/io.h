@@ -2,13 +2,17 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 
 #include "core/clauses.h"
 #include "core/fault.h"
 
 // Reads DIMACS CNF text from fp (named fname in messages) into clauses and num_vars, then
 // closes fp. A fault throws a Fault with the message (the stream is closed then too).
-void read_dimacs1(FILE* fp, const char* fname, DNF& clauses, int& num_vars);
+// keep_going, when given, is asked every few megabytes: once it returns false the reading
+// ends there, with the clauses read so far and the header's num_vars, and returns false.
+bool read_dimacs1(FILE* fp, const char* fname, DNF& clauses, int& num_vars,
+                  const std::function<bool()>& keep_going = {});
 
 // Reads the whitespace-separated integers of the named file, appending them to numbers.
 // A file that cannot be opened or holds anything else throws a Fault with the message.

@@ -10,13 +10,14 @@
 #include "io/atomic_file.h"
 #include "io/io.h"
 
-void read_cnf(const std::string& path, DNF& clauses, int& num_vars, const std::string& diagnostic) {
+bool read_cnf(const std::string& path, DNF& clauses, int& num_vars, const std::string& diagnostic,
+              const std::function<bool()>& keep_going) {
   FILE* fp = fopen(path.c_str(), "r");
   if (fp == nullptr) {
     int err = errno;
     throw Fault(1, diagnostic, strprintf("cannot open %s: %s\n", path.c_str(), strerror(err)));
   }
-  read_dimacs1(fp, path.c_str(), clauses, num_vars);
+  return read_dimacs1(fp, path.c_str(), clauses, num_vars, keep_going);
 }
 
 void check_free_vars(const Problem& p, const std::string& source) {
@@ -28,9 +29,10 @@ void check_free_vars(const Problem& p, const std::string& source) {
     }
 }
 
-Problem read_problem(const std::string& root) {
+Problem read_problem(const std::string& root, const std::function<bool()>& keep_going) {
   Problem p;
-  read_cnf(root + ".cnf", p.clauses, p.num_vars, strprintf("%s, line %d\n", "m0ain", 130));
+  p.complete = read_cnf(root + ".cnf", p.clauses, p.num_vars, strprintf("%s, line %d\n", "m0ain", 130), keep_going);
+  if (!p.complete) return p;
   std::string txt = root + ".txt";
   read_numbers(txt.c_str(), p.free_vars);
   check_free_vars(p, txt);

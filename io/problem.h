@@ -14,6 +14,7 @@
 // write_problem(root, p, comment)  the three files (comment, when given, as root.cnf's first line)
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,15 +27,21 @@ struct Problem {
   CLAUSE free_vars;   // the numbers of root.txt, in file order
   CLAUSE targets;     // the numbers of root.clauses, in file order: 0-based clause indices
                       // (see core/targets.h for the ones that select nothing)
+  bool complete = true;  // false: the reading was stopped (see read_problem)
 };
 
-// Reads root.cnf, root.txt and root.clauses, in that order.
-Problem read_problem(const std::string& root);
+// Reads root.cnf, root.txt and root.clauses, in that order. keep_going, when given, is asked
+// every few megabytes of root.cnf: once it returns false the reading ends there, with the
+// clauses read so far, the header's variable count, no free variables and no targets, and
+// complete false.
+Problem read_problem(const std::string& root, const std::function<bool()>& keep_going = {});
 
 // Reads the DIMACS CNF file at path into clauses and num_vars. A file that cannot be opened
 // throws the fault "cannot open PATH: REASON", with diagnostic (a line end included, when not
 // empty) as its standard-output text.
-void read_cnf(const std::string& path, DNF& clauses, int& num_vars, const std::string& diagnostic = "");
+// keep_going as read_dimacs1's (io/io.h); returns false when it stopped the reading.
+bool read_cnf(const std::string& path, DNF& clauses, int& num_vars, const std::string& diagnostic = "",
+              const std::function<bool()>& keep_going = {});
 
 // A problem from clauses in memory. A literal 0, a variable above num_vars (when given, else
 // the largest variable of the clauses and free variables) and a clause with complementary

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 
 #include "io/atomic_file.h"
 #include "io/io.h"
+#include "core/cpu_time.h"
 #include "core/fault.h"
 #include "main/memory_check.h"
 #include "main/options.h"
@@ -54,18 +56,22 @@ void remove_old_result(const std::string& res) {
 // The run proper, after the command line was read: loading, set-up, engine, report, solution.
 int run(vorbix::Solver& solver, const CommandLine& cl, RunEnd& end) {
   if (cl.count_fault) throw *cl.count_fault;
+  // The command line's limit and time line count the process's CPU time, from the start: the
+  // limit reaches the reading too (a faulty option is reported once the files were read).
+  solver.impl().clock = Vorbix::CpuClock::Process;
+  // The alarm also interrupts a solve in progress (the engine's own checks come between them).
+  std::optional<TimeLimitAlarm> alarm;
+  if (cl.time_limit > 0 && !cl.option_fault) {
+    solver.set_time_limit(cl.time_limit);
+    set_process_limit(cl.time_limit);
+    alarm.emplace(cl.time_limit);
+  }
   solver.load_files(cl.root);
   end.inputs_read = true;
   if (cl.option_fault) throw *cl.option_fault;
   solver.set_engine(cl.engine);
   solver.set_max_clauses(cl.max_new_clauses);
   if (cl.bdd_nodes > 0) solver.set_bdd_node_limit(cl.bdd_nodes);
-  // The command line's limit and time line count the process's CPU time.
-  solver.impl().clock = Vorbix::CpuClock::Process;
-  if (cl.time_limit > 0) {
-    solver.set_time_limit(cl.time_limit);
-    set_process_limit(cl.time_limit);
-  }
   Vorbix& vx = solver.impl().vx;
   check_memory((cl.root + ".cnf").c_str(), vx.num_vars, vx.all_clauses);
   // The outputs are checked before the work, so that a typo does not fail a finished run.
@@ -117,6 +123,15 @@ int run(vorbix::Solver& solver, const CommandLine& cl, RunEnd& end) {
   return finished ? 0 : 1;
 }
 
+// The CPU seconds of the run's phases (core/phase_times.h), by name.
+nlohmann::ordered_json phases_json() {
+  double secs[(int)Phase::Count];
+  phase_seconds(self_cpu_seconds(), secs);
+  nlohmann::ordered_json phases = nlohmann::ordered_json::object();
+  for (int i = 0; i < (int)Phase::Count; i++) phases[phase_name((Phase)i)] = std::round(secs[i] * 1000) / 1000;
+  return phases;
+}
+
 // The statistics of a run that ended with status; figures the run never reached are null.
 nlohmann::ordered_json run_stats(const vorbix::Stats& st, const CommandLine& cl, const RunEnd& end, int status, double wall) {
   using json = nlohmann::ordered_json;
@@ -145,6 +160,7 @@ nlohmann::ordered_json run_stats(const vorbix::Stats& st, const CommandLine& cl,
       {"process_cpu_time", process_cpu_seconds()},
       {"wall_time", wall},
       {"peak_memory_mb", peak_memory_mb()},
+      {"phases", phases_json()},
       {"message", end.fault ? json(*end.fault) : json(nullptr)},
   };
 }

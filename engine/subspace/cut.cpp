@@ -1,41 +1,83 @@
 #include "engine/subspace/cut.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
+#include "engine/record.h"
+
 namespace {
 
+// A search asks its caller's keep_going once every this many steps (arcs or clause literals
+// looked at).
+const uint64_t kPollSteps = 1u << 14;
+// A search (a whole chain) takes at most this many steps per literal of the formula, and at
+// least kMinBudget: past them it ends as if no further cut existed. The cuts far from the
+// targets of a large formula would take a maximum flow of hundreds of paths over all of it,
+// which costs many times the reading of the formula, for cuts that matter least.
+const uint64_t kStepsPerLiteral = 2;
+const uint64_t kMinBudget = 1u << 23;
+// The first ball holds about this many variables; each further round's kGrowth times more.
+const size_t kFirstBall = 1024;
+const size_t kGrowth = 4;
+
+// The steps of a search against its budget, and the caller's check, asked every kPollSteps
+// steps; once either said stop, stopped() stays true (and exhausted() tells which).
+class Poll {
+ public:
+  Poll(const std::function<bool()>& keep_going, uint64_t budget) : keep_going_(keep_going), budget_(budget) {}
+  // Counts n steps; true once the search must end.
+  bool charge(uint64_t n) {
+    steps_ += n;
+    if (steps_ < next_check_) return stopped_;
+    next_check_ = steps_ + kPollSteps;
+    if (steps_ > budget_) exhausted_ = true;
+    if (!stopped_ && keep_going_) stopped_ = !keep_going_();
+    return stopped();
+  }
+  bool stopped() const { return stopped_ || exhausted_; }
+  bool exhausted() const { return exhausted_ && !stopped_; }
+
+ private:
+  const std::function<bool()>& keep_going_;
+  uint64_t budget_;
+  uint64_t steps_ = 0, next_check_ = kPollSteps;
+  bool stopped_ = false;    // keep_going said stop
+  bool exhausted_ = false;  // the budget is spent
+};
+
+// What augment returns when the caller's check stopped it.
+const int kStopped = -1;
+
 // A flow network in compressed form: the arcs of node u are first[u] to first[u+1]-1, and
-// arc a's reverse is a ^ 1 (arcs are made in pairs).
+// arc a's reverse is a ^ 1 (arcs are made in pairs, so an arc's tail is its reverse's head).
 class Network {
  public:
-  explicit Network(int nodes) : nodes_(nodes) {}
-  // Adds an arc and its reverse; returns the arc's index.
-  int arc(int from, int to, int cap) {
-    from_.push_back(from), to_.push_back(to), cap_.push_back(cap);
-    from_.push_back(to), to_.push_back(from), cap_.push_back(0);
-    return (int)from_.size() - 2;
+  Network(int nodes, Poll& poll) : nodes_(nodes), poll_(poll) {}
+  // Adds an arc and its reverse.
+  void arc(int from, int to, int cap) {
+    to_.push_back(to), cap_.push_back(cap);
+    to_.push_back(from), cap_.push_back(0);
   }
-  // Gives arc a unbounded capacity, whatever flows through it.
-  void open(int a) { cap_[a] = INT_MAX; }
   void finish() {
     first_.assign(nodes_ + 1, 0);
-    for (int f : from_) first_[f + 1]++;
+    for (size_t a = 0; a < to_.size(); a++) first_[to_[a ^ 1] + 1]++;
     for (int u = 0; u < nodes_; u++) first_[u + 1] += first_[u];
     std::vector<int> next(first_.begin(), first_.end() - 1);
-    order_.resize(from_.size());
-    for (size_t a = 0; a < from_.size(); a++) order_[next[from_[a]]++] = (int)a;
+    order_.resize(to_.size());
+    for (size_t a = 0; a < to_.size(); a++) order_[next[to_[a ^ 1]]++] = (int)a;
   }
   // One phase of Dinic's algorithm: the shortest augmenting paths from s to t, as many as
   // fit side by side, found by depth-first search in the breadth-first levels. Returns the
-  // flow they add (0: no path is left; INT_MAX: a path of unbounded arcs only). reached then
-  // marks the nodes the breadth-first search reached.
+  // flow they add (0: no path is left; INT_MAX: a path of unbounded arcs only; kStopped: the
+  // caller's check said stop). reached then marks the nodes the breadth-first search reached.
   int augment(int s, int t) {
-    if (!levels(s, t)) return 0;
+    if (!levels(s, t)) return poll_.stopped() ? kStopped : 0;
     next_.assign(first_.begin(), first_.end() - 1);
     std::vector<int> path;  // the arcs from s to u
     int u = s, added = 0;
     for (;;) {
+      if (poll_.charge(1)) return kStopped;
       if (u == t) {
         int bottleneck = INT_MAX;
         for (int a : path) bottleneck = std::min(bottleneck, cap_[a]);
@@ -49,7 +91,9 @@ class Network {
         continue;
       }
       int& j = next_[u];
+      int from = j;
       while (j < first_[u + 1] && !(cap_[order_[j]] > 0 && level_[to_[order_[j]]] == level_[u] + 1)) j++;
+      poll_.charge((uint64_t)(j - from));
       if (j < first_[u + 1]) {
         path.push_back(order_[j]);
         u = to_[order_[j]];
@@ -57,7 +101,7 @@ class Network {
       }
       if (u == s) return added;
       level_[u] = -1;  // a dead end for the rest of the phase
-      u = from_[path.back()];
+      u = to_[path.back() ^ 1];
       path.pop_back();
       next_[u]++;
     }
@@ -65,7 +109,8 @@ class Network {
   std::vector<char> reached;
 
  private:
-  // The breadth-first levels from s over the arcs with capacity left; true when t has one.
+  // The breadth-first levels from s over the arcs with capacity left; true when t has one
+  // (false too when the caller's check said stop).
   bool levels(int s, int t) {
     reached.assign(nodes_, 0);
     level_.assign(nodes_, -1);
@@ -73,6 +118,7 @@ class Network {
     level_[s] = 0;
     reached[s] = 1;
     for (size_t i = 0; i < queue_.size(); i++) {
+      if (poll_.charge((uint64_t)(first_[queue_[i] + 1] - first_[queue_[i]]) + 1)) return false;
       if (reached[t] && level_[queue_[i]] >= level_[t]) break;  // no shortest path goes on from here
       for (int j = first_[queue_[i]]; j < first_[queue_[i] + 1]; j++) {
         int a = order_[j], v = to_[a];
@@ -86,92 +132,210 @@ class Network {
   }
 
   int nodes_;
-  std::vector<int> from_, to_, cap_, first_, order_;
+  Poll& poll_;
+  std::vector<int> to_, cap_, first_, order_;
   std::vector<int> level_, queue_, next_;  // scratch of augment
 };
 
-// The network of the cut search. Variable v has the nodes 2(v-1) (in) and 2(v-1)+1 (out),
-// joined by an arc of capacity 1 unless v is a target's or a free variable; clause k is node
-// 2n+k, joined to its variables both ways. A set of variables whose unit arcs the minimum cut
-// crosses separates the source (every target's variable) from the sink (every free variable).
-// Each variable also has an arc from the source, closed (capacity 0) until the variable joins
-// the source side, which moves the next cut past it.
+// The cut search: the sources are the targets' variables at first, the last cut's variables
+// once it was passed; the variables behind them (the sources and the sides of the cuts
+// passed) are never entered again. Each round takes a ball of variables around the sources
+// (met through clauses, never through a free variable; see take_ball) and its network:
+// variable v of the ball has an in and an out node, joined by an arc of capacity 1 unless v
+// is a source or free; each clause of the ball is a node joined to its variables both ways; a
+// source's in node hangs off the network's source, and a free variable's out node, or one on
+// the ball's edge (where the formula goes on), feeds the sink. A minimum cut of the ball's
+// network is then a cut of the whole formula.
 class CutSearch {
  public:
-  CutSearch(const DNF& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags, int num_vars)
-      : n_(num_vars > 0 ? num_vars : 0), source_(2 * n_ + (int)clauses.size()), sink_(source_ + 1), net_(sink_ + 1) {
-    std::vector<char> in_target(n_ + 1, 0);
+  CutSearch(const DNF& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags, int num_vars,
+            const CutOptions& options)
+      : clauses_(clauses), quant_(quant_flags),
+        poll_(options.keep_going, std::max(kMinBudget, kStepsPerLiteral * (uint64_t)clauses.num_items())),
+        neg_(options.neg_occs),
+        pos_(options.pos_occs) {
+    int n = num_vars > 0 ? num_vars : 0;
+    if (!neg_ || !pos_) {
+      own_neg_ = DNF(std::vector<int>(), std::vector<size_t>(n + 1, 0));
+      own_pos_ = DNF(std::vector<int>(), std::vector<size_t>(n + 1, 0));
+      initialize_cube_vects(clauses, own_neg_, own_pos_);
+      neg_ = &own_neg_, pos_ = &own_pos_;
+    }
+    behind_.assign(n + 1, 0);
+    slot_.assign(n + 1, -1);
+    clause_in_.assign(clauses.size(), 0);
     for (int k : targets)
       for (int l : clauses[k]) {
-        if (quant_flags[std::abs(l) - 1] == 0) touches_free_ = true;
-        in_target[std::abs(l)] = 1;
+        int v = std::abs(l);
+        if (quant_[v - 1] == 0) touches_free_ = true;
+        if (!behind_[v]) behind_[v] = 1, sources_.push_back(v);
       }
-    through_.assign(n_ + 1, -1);
-    opener_.assign(n_ + 1, -1);
-    for (int v = 1; v <= n_; v++) {
-      bool free = quant_flags[v - 1] == 0;
-      through_[v] = net_.arc(2 * (v - 1), 2 * (v - 1) + 1, in_target[v] || free ? INT_MAX : 1);
-      opener_[v] = net_.arc(source_, 2 * (v - 1), in_target[v] ? INT_MAX : 0);
-      if (free) net_.arc(2 * (v - 1) + 1, sink_, INT_MAX);
-    }
-    for (int k = 0; k < (int)clauses.size(); k++)
-      for (int l : clauses[k]) {
-        net_.arc(2 * (std::abs(l) - 1) + 1, 2 * n_ + k, INT_MAX);
-        net_.arc(2 * n_ + k, 2 * (std::abs(l) - 1), INT_MAX);
-      }
-    net_.finish();
   }
 
-  // The cut nearest the source side, of at most max_size variables beyond the flow so far.
+  // The cut nearest the sources of at most max_size variables: the ball's, from the first
+  // round whose ball holds everything reachable, or whose cut lies inside the ball and is no
+  // larger than the cut of the round before (a kGrowth times smaller ball).
   Cut next(size_t max_size) {
     Cut cut;
     if (touches_free_) return cut;
-    for (;;) {
-      int b = net_.augment(source_, sink_);
-      if (b == 0) break;
-      flow_ += (size_t)b;
-      if (b == INT_MAX || flow_ > max_size) return cut;
-    }
-    if (flow_ == 0) {
-      cut.kind = Cut::Kind::Separated;
+    size_t before = SIZE_MAX;  // the cut of the round before, inside its ball
+    for (size_t size = std::max(kFirstBall, kGrowth * sources_.size());; size *= kGrowth) {
+      bool complete = take_ball(size);
+      Round r = poll_.stopped() ? Round::Stopped : flow_round(complete, max_size, cut);
+      // A spent budget ends the search as if there were no cut.
+      if (r == Round::Stopped && poll_.exhausted()) r = Round::Decided, cut = Cut();
+      clear_ball();
+      if (r == Round::Stopped) cut.kind = Cut::Kind::Stopped;
+      if (r == Round::Inside && !complete && cut.vars.size() < before) {
+        before = cut.vars.size();
+        continue;
+      }
+      if (r == Round::Grow && !complete) {
+        before = SIZE_MAX;
+        continue;
+      }
+      if (r == Round::Grow) cut = Cut();  // the whole formula has no cut of at most max_size
       return cut;
     }
-    for (int v = 1; v <= n_; v++)
-      if (net_.reached[2 * (v - 1)] && !net_.reached[2 * (v - 1) + 1]) cut.vars.push_back(v);
-    cut.kind = cut.vars.empty() ? Cut::Kind::None : Cut::Kind::Found;
-    return cut;
   }
 
-  // Puts the cut's variables on the source side, so that the next cut lies beyond them.
+  // Makes the last cut found the sources, and the side before it a place never entered again.
   void pass(const Cut& cut) {
-    for (int v : cut.vars) {
-      net_.open(through_[v]);
-      net_.open(opener_[v]);
-    }
+    for (int v : side_) behind_[v] = 1;
+    sources_ = cut.vars;
+    for (int v : sources_) behind_[v] = 1;
   }
 
  private:
-  int n_, source_, sink_;
-  Network net_;
-  std::vector<int> through_, opener_;  // by variable: its in-out arc and its arc from the source
-  bool touches_free_ = false;          // a target holds a free variable
-  size_t flow_ = 0;
+  enum class Round {
+    Decided,  // cut is the answer (None, Separated or Found in a ball that holds everything)
+    Inside,   // cut was found inside the ball
+    Grow,     // the cut touches the ball's edge or is too large: a larger ball may do better
+    Stopped
+  };
+
+  // The ball: the variables met by a breadth-first search from the sources through the
+  // clauses, which takes the clauses of each variable it meets (its expanded ones, the first
+  // expanded_) until it has met size variables; true when it holds every variable reachable
+  // from the sources. The rest are its edge.
+  bool take_ball(size_t size) {
+    for (int v : sources_) enter(v);
+    for (expanded_ = 0; expanded_ < ball_vars_.size(); expanded_++) {
+      if (poll_.charge(1)) return false;
+      if (expanded_ >= sources_.size() && ball_vars_.size() >= size) return false;
+      int u = ball_vars_[expanded_];
+      if (quant_[u - 1] == 0) continue;  // a free variable ends every path through it
+      for (const DNF* occs : {neg_, pos_})
+        for (int k : (*occs)[u - 1]) {
+          if (clause_in_[k]) continue;
+          clause_in_[k] = 1;
+          ball_clauses_.push_back(k);
+          poll_.charge(clauses_[k].size());
+          for (int l : clauses_[k]) {
+            int w = std::abs(l);
+            if (slot_[w] < 0 && !behind_[w]) enter(w);
+          }
+        }
+    }
+    return true;
+  }
+  void enter(int v) {
+    slot_[v] = (int)ball_vars_.size();
+    ball_vars_.push_back(v);
+  }
+  // A variable of the ball whose clauses are not all in it.
+  bool on_edge(int i) const { return (size_t)i >= expanded_ && quant_[ball_vars_[i] - 1] != 0 && !behind_[ball_vars_[i]]; }
+  void clear_ball() {
+    for (int v : ball_vars_) slot_[v] = -1;
+    for (int k : ball_clauses_) clause_in_[k] = 0;
+    ball_vars_.clear();
+    ball_clauses_.clear();
+  }
+
+  // The maximum flow of the ball's network and its cut nearest the sources, in cut; side_
+  // gets the variables before the cut.
+  Round flow_round(bool complete, size_t max_size, Cut& cut) {
+    cut = Cut();
+    int nb = (int)ball_vars_.size(), source = 2 * nb + (int)ball_clauses_.size(), sink = source + 1;
+    Network net(sink + 1, poll_);
+    for (int i = 0; i < nb; i++) {
+      int v = ball_vars_[i];
+      bool src = behind_[v], free = quant_[v - 1] == 0;
+      net.arc(2 * i, 2 * i + 1, src || free ? INT_MAX : 1);
+      if (src) net.arc(source, 2 * i, INT_MAX);
+      if (free || on_edge(i)) net.arc(2 * i + 1, sink, INT_MAX);
+    }
+    for (int j = 0; j < (int)ball_clauses_.size(); j++)
+      for (int l : clauses_[ball_clauses_[j]]) {
+        int s = slot_[std::abs(l)];
+        if (s < 0) continue;  // behind a passed cut
+        net.arc(2 * s + 1, 2 * nb + j, INT_MAX);
+        net.arc(2 * nb + j, 2 * s, INT_MAX);
+      }
+    net.finish();
+    size_t flow = 0;
+    for (;;) {
+      int b = net.augment(source, sink);
+      if (b == kStopped) return Round::Stopped;
+      if (b == 0) break;
+      if (b == INT_MAX) return Round::Decided;  // a path of unbounded arcs: a target next to a free variable
+      flow += (size_t)b;
+      if (flow > max_size) return Round::Grow;
+    }
+    if (flow == 0) {
+      cut.kind = Cut::Kind::Separated;
+      return Round::Decided;
+    }
+    bool edge = false;
+    side_.clear();
+    for (int i = 0; i < nb; i++) {
+      if (!net.reached[2 * i]) continue;
+      if (net.reached[2 * i + 1]) {
+        side_.push_back(ball_vars_[i]);
+      } else {
+        cut.vars.push_back(ball_vars_[i]);
+        edge = edge || on_edge(i);
+      }
+    }
+    std::sort(cut.vars.begin(), cut.vars.end());
+    cut.kind = cut.vars.empty() ? Cut::Kind::None : Cut::Kind::Found;
+    if (complete) return Round::Decided;
+    return edge ? Round::Grow : Round::Inside;
+  }
+
+  const DNF& clauses_;
+  const std::vector<char>& quant_;
+  Poll poll_;
+  const DNF* neg_;
+  const DNF* pos_;
+  DNF own_neg_, own_pos_;        // the occurrence lists, when the options give none
+  std::vector<int> sources_;
+  std::vector<char> behind_;     // by variable: a source, or on the sources' side of a passed cut
+  std::vector<int> slot_;        // by variable: its place in ball_vars_, -1 outside the ball
+  std::vector<char> clause_in_;  // by clause: in the ball
+  std::vector<int> ball_vars_, ball_clauses_;  // the ball's variables, in the order met, and its clauses
+  size_t expanded_ = 0;          // the ball's variables whose clauses it holds: the first ones
+  std::vector<int> side_;        // the variables before the last cut found
+  bool touches_free_ = false;    // a target holds a free variable
 };
 
 }  // namespace
 
 Cut separating_cut(const DNF& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags,
-                   int num_vars, size_t max_size) {
-  return CutSearch(clauses, targets, quant_flags, num_vars).next(max_size);
+                   int num_vars, size_t max_size, const CutOptions& options) {
+  return CutSearch(clauses, targets, quant_flags, num_vars, options).next(max_size);
 }
 
 std::vector<Cut> cut_chain(const DNF& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags,
-                           int num_vars, size_t max_size, size_t max_cuts) {
-  CutSearch search(clauses, targets, quant_flags, num_vars);
+                           int num_vars, size_t max_size, size_t max_cuts, const CutOptions& options) {
+  CutSearch search(clauses, targets, quant_flags, num_vars, options);
   std::vector<Cut> chain;
   while (chain.size() < max_cuts) {
     Cut cut = search.next(max_size);
-    if (cut.kind != Cut::Kind::Found) break;
+    if (cut.kind != Cut::Kind::Found) {
+      if (chain.empty() || cut.kind == Cut::Kind::Stopped) chain.push_back(std::move(cut));
+      break;
+    }
     search.pass(cut);
     chain.push_back(std::move(cut));
   }

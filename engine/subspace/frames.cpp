@@ -39,7 +39,7 @@ class FramesEngine {
  private:
   FramesEngine(Vorbix& vx, bool nested, std::vector<std::vector<int>> chain)
       : vx_(vx), nested_(nested), cubes_(vx), free_part_(vx), chain_(std::move(chain)), side_of_(vx.num_vars + 1, -1),
-        cut_of_(vx.num_vars + 1, -1), taken_(vx.num_vars + 1, 0) {}
+        cut_of_(vx.num_vars + 1, -1), taken_(vx.num_vars + 1, 0), number_(vx.num_vars + 1, 0) {}
   void find_chain();
   void place_cuts();
   bool close_side(const std::vector<int>& seeds, int index);
@@ -61,35 +61,37 @@ class FramesEngine {
   std::vector<std::vector<int>> chain_;  // the candidates for cuts_
   std::vector<std::vector<int>> cuts_;  // nearest the targets first
   std::vector<int> side_of_;     // by variable: the first cut whose side holds it, -1 none
+  std::vector<std::vector<int>> sides_;  // by cut: the variables whose first side is its
   std::vector<int> cut_of_;      // by variable: the cut that holds it, -1 none
+  std::vector<int> side_;        // the side of close_side's last call
   std::vector<char> taken_;      // by variable: scratch of covering_cube
+  mutable std::vector<int> number_;  // by variable: scratch of part_before, 0 between calls
   Model model_;          // the global model of the last probe that had one
   CLAUSE clause_;                // scratch
   CLAUSE part_;                  // scratch: a difference cube
 };
 
 bool FramesEngine::run() {
-  timed(Phase::Setup, [&] {
+  timed(Phase::CutSearch, [&] {
     if (nested_)
       whole_ = chain_.empty() ? Cut::Kind::None : Cut::Kind::Found;
     else
       find_chain();
     place_cuts();
   });
+  if (whole_ == Cut::Kind::Stopped) return false;
   return vx_.prove_each_target([this](LITS targ) { return prove(targ); });
 }
 
 // The candidates for the chain of cuts, nearest the targets first; when there are none,
 // whether the targets need a cut at all.
 void FramesEngine::find_chain() {
-  size_t max_size = vx_.free_list.size();
-  std::vector<Cut> chain =
-      cut_chain(vx_.all_clauses, vx_.target_positions, vx_.quant_flags, vx_.num_vars, max_size, kMaxCuts);
-  for (Cut& cut : chain) chain_.push_back(std::move(cut.vars));
-  // The chain's first cut is separating_cut's, which tells apart the cases without one.
-  whole_ = !chain_.empty() ? Cut::Kind::Found
-                           : separating_cut(vx_.all_clauses, vx_.target_positions, vx_.quant_flags, vx_.num_vars,
-                                            max_size).kind;
+  std::vector<Cut> chain = cut_chain(vx_.all_clauses, vx_.target_positions, vx_.quant_flags, vx_.num_vars,
+                                     vx_.free_list.size(), kMaxCuts, cut_options(vx_));
+  // A last entry that is not a cut tells a stopped search, or the cases without any cut.
+  whole_ = chain.back().kind == Cut::Kind::Stopped ? Cut::Kind::Stopped : chain.front().kind;
+  for (Cut& cut : chain)
+    if (cut.kind == Cut::Kind::Found) chain_.push_back(std::move(cut.vars));
 }
 
 // The chain of cuts from the candidates, each kept only when the search from the side of the
@@ -111,6 +113,7 @@ void FramesEngine::place_cuts() {
       continue;
     }
     cuts_.push_back(cut);
+    sides_.push_back(std::move(side_));
     seeds = cut;  // the next side grows from this cut, which it holds
   }
 }
@@ -119,7 +122,8 @@ void FramesEngine::place_cuts() {
 // never entering the cut: every clause with a variable of the side then has its variables in
 // the side or the cut. False, with the side's marks taken back, when it meets a free variable.
 bool FramesEngine::close_side(const std::vector<int>& seeds, int index) {
-  std::vector<int> queue;
+  std::vector<int>& queue = side_;
+  queue.clear();
   for (int v : seeds)
     if (side_of_[v] < 0 || side_of_[v] > index) side_of_[v] = index, queue.push_back(v);
   bool free_met = false;
@@ -229,30 +233,39 @@ Problem FramesEngine::part_before(int cut, std::vector<std::vector<int>>& nearer
   // prove_each_target took the target off the back: the targets after it are taken out.
   size_t index = vx_.target_clauses.size();
   auto taken_out = vx_.target_positions.begin() + (long)index + 1;
-  std::vector<size_t> kept;
-  std::vector<int> number(vx_.num_vars + 1, 0);
-  for (size_t k = 0; k < vx_.all_clauses.size(); k++) {
-    if (std::binary_search(taken_out, vx_.target_positions.end(), (int)k)) continue;
-    LITS c = vx_.all_clauses[k];
-    if (std::none_of(c.begin(), c.end(), [&](int l) { return on_side(std::abs(l), cut); })) continue;
-    kept.push_back(k);
-    for (int l : c) number[std::abs(l)] = 1;
-  }
+  // The clauses of the side's variables, from their occurrence lists: the part costs what its
+  // own size asks, however large the formula.
+  std::vector<int> kept, vars;
+  for (int c = 0; c <= cut; c++)
+    for (int v : sides_[c])
+      for (const DNF* occs : {&vx_.neg_occs, &vx_.pos_occs})
+        for (int k : (*occs)[v - 1]) kept.push_back(k);
+  std::sort(kept.begin(), kept.end());
+  kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+  kept.erase(std::remove_if(kept.begin(), kept.end(),
+                            [&](int k) { return std::binary_search(taken_out, vx_.target_positions.end(), k); }),
+             kept.end());
+  std::vector<int>& number = number_;
+  for (int k : kept)
+    for (int l : vx_.all_clauses[k])
+      if (!number[std::abs(l)]) number[std::abs(l)] = 1, vars.push_back(std::abs(l));
+  for (int v : cuts_[cut])
+    if (!number[v]) number[v] = 1, vars.push_back(v);
+  std::sort(vars.begin(), vars.end());
   Problem part;
-  for (int v : cuts_[cut]) number[v] = 1;
-  for (int v = 1; v <= vx_.num_vars; v++)
-    if (number[v]) number[v] = ++part.num_vars;
+  for (int v : vars) number[v] = ++part.num_vars;
   for (int v : cuts_[cut]) part.free_vars.push_back(number[v]);
   nearer.assign(cuts_.begin(), cuts_.begin() + cut);
   for (std::vector<int>& vars : nearer)
     for (int& v : vars) v = number[v];
   CLAUSE renumbered;
-  for (size_t k : kept) {
-    if ((int)k == vx_.target_positions[index]) part.targets.push_back((int)part.clauses.size());
+  for (int k : kept) {
+    if (k == vx_.target_positions[index]) part.targets.push_back((int)part.clauses.size());
     renumbered.clear();
     for (int l : vx_.all_clauses[k]) renumbered.push_back(l < 0 ? -number[-l] : number[l]);
     part.clauses.push_back(renumbered);
   }
+  for (int v : vars) number[v] = 0;
   return part;
 }
 
@@ -264,6 +277,7 @@ Problem FramesEngine::part_before(int cut, std::vector<std::vector<int>>& nearer
 // side). One frame's part often settles a target whose effect dies out within that frame,
 // where the whole formula over many frames has more boundary points than a run can cover.
 PartOutcome FramesEngine::prove_before(int cut) {
+  PhaseScope scope(Phase::NestedRuns);
   double limit = vx_.time_limit();
   double secs = limit < 0 ? kPartSecs : (limit - vx_.cpu_used()) * kPartShare;
   Vorbix part;
@@ -271,8 +285,8 @@ PartOutcome FramesEngine::prove_before(int cut) {
   part.load(part_before(cut, nearer));
   part.set_time_limit((float)secs, Vorbix::CpuClock::Thread);
   part.set_max_clauses(1);
-  part.init();
   part.progress.silence();
+  // From here on a request reaches the part's set-up and run too.
   if (!vx_.stop.begin_nested(&part.stop)) {
     vx_.stopped = Vorbix::Stopped::Request;
     return PartOutcome::Stopped;
@@ -281,7 +295,8 @@ PartOutcome FramesEngine::prove_before(int cut) {
     StopRequest& stop;
     ~EndNested() { stop.end_nested(); }
   } end_nested{vx_.stop};
-  bool proven = FramesEngine(part, std::move(nearer)).run();
+  part.init();
+  bool proven = part.stopped == Vorbix::Stopped::No && FramesEngine(part, std::move(nearer)).run();
   vx_.solver_calls += part.solver_calls;
   if (vx_.stop.requested()) {
     vx_.stopped = Vorbix::Stopped::Request;
@@ -293,7 +308,6 @@ PartOutcome FramesEngine::prove_before(int cut) {
 
 bool FramesEngine::prove(LITS targ) {
   Vorbix& vx = vx_;
-  Vorbix::LocalSolver lslvr = vx.local_solver();
   Minisat::vec<Mlit> neg_targ, assumps;
   add_negated_assumps(neg_targ, targ);
   CLAUSE cube, new_cls;
@@ -313,6 +327,8 @@ bool FramesEngine::prove(LITS targ) {
     if (o == PartOutcome::Redundant) return true;
     if (o == PartOutcome::Unknown) break;
   }
+  // The local solver only once no part settled the target: the whole formula, loaded once.
+  Vorbix::LocalSolver lslvr = vx.local_solver();
   for (;;) {
     vx.progress.tick(vx.targets_done, vx.targets_total, vx.num_rem_pnts, vx.num_unrem_pnts, vx.num_new_clauses);
     Answer a = checked_solve(vx_, lslvr.get(), neg_targ);

@@ -2,6 +2,8 @@
 
 #include "core/phase_times.h"
 
+CutOptions cut_options(Vorbix& vx) { return CutOptions{&vx.neg_occs, &vx.pos_occs, vx.keep_going_check()}; }
+
 Answer checked_solve(Vorbix& vx, Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps) {
   if (!vx.check_time()) return Answer::Stopped;
   bool sat = vx.solve(slvr, assumps);

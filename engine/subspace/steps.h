@@ -5,8 +5,13 @@
 
 #include "engine/blocking_clause.h"
 #include "engine/record.h"
+#include "engine/subspace/cut.h"
 
 enum class Answer { Sat, Unsat, Stopped };
+
+// The cut search's options on the record: its occurrence lists, and its stop request and
+// time limit (which set vx.stopped when they end the search).
+CutOptions cut_options(Vorbix& vx);
 
 // Solves slvr under assumps once the time limit allows it; Stopped (with vx.stopped set) when
 // the limit is reached or a stop request came, in which case the solve's answer is not used.

@@ -32,9 +32,11 @@ class SubspaceEngine {
 
 bool SubspaceEngine::run() {
   // A cut larger than the free variables covers no more than their assignments do.
-  cut_ = timed(Phase::Setup, [&] {
-    return separating_cut(vx_.all_clauses, vx_.target_positions, vx_.quant_flags, vx_.num_vars, vx_.free_list.size());
+  cut_ = timed(Phase::CutSearch, [&] {
+    return separating_cut(vx_.all_clauses, vx_.target_positions, vx_.quant_flags, vx_.num_vars, vx_.free_list.size(),
+                          cut_options(vx_));
   });
+  if (cut_.kind == Cut::Kind::Stopped) return false;
   return vx_.prove_each_target([this](LITS targ) { return prove(targ); });
 }
 

@@ -83,3 +83,38 @@ TEST(CutChain, LayersFromTheTargetOut) {
 }
 
 }  // namespace
+
+// The cut search asks keep_going as it goes, and ends with Stopped once it says stop, before
+// the search is done: on a long ladder (width 3, the source at one end, the one free variable
+// at the other, so that every ball's flow exceeds max_size 1 until it holds the whole ladder).
+TEST(CutSearch, StopsWhenAsked) {
+  const int width = 3, length = 5000;
+  auto var = [](int i, int j) { return i * width + j + 1; };
+  DNF clauses;
+  for (int i = 0; i + 1 < length; i++)
+    for (int j = 0; j < width; j++)
+      for (int k : {j, (j + 1) % width}) clauses.push_back(std::vector<int>{-var(i, j), var(i + 1, k)});
+  int target = (int)clauses.size();
+  clauses.push_back(std::vector<int>{var(0, 0)});
+  int num_vars = width * length;
+  std::vector<char> quant(num_vars, 1);
+  quant[var(length - 1, 0) - 1] = 0;
+  for (int calls_allowed : {0, 3}) {
+    int calls = 0;
+    CutOptions options;
+    options.keep_going = [&] { return calls++ < calls_allowed; };
+    Cut cut = separating_cut(clauses, {target}, quant, num_vars, 1, options);
+    EXPECT_EQ(cut.kind, Cut::Kind::Stopped) << calls_allowed;
+    EXPECT_EQ(calls, calls_allowed + 1);
+    std::vector<Cut> chain = cut_chain(clauses, {target}, quant, num_vars, 1, 10, options);
+    ASSERT_EQ(chain.size(), 1u);
+    EXPECT_EQ(chain.back().kind, Cut::Kind::Stopped);
+  }
+  // Unstopped, the same search ends: every cut has two variables or more, the nearest the
+  // source two on the first step.
+  CutOptions go;
+  go.keep_going = [] { return true; };
+  EXPECT_EQ(separating_cut(clauses, {target}, quant, num_vars, 1, go).kind, Cut::Kind::None);
+  EXPECT_EQ(separating_cut(clauses, {target}, quant, num_vars, 2, go).vars,
+            (std::vector<int>{var(1, 0), var(1, 1)}));
+}

@@ -107,6 +107,17 @@ class Background {
     return wait_until([this] { return read_file(err_).find('\n') != std::string::npos; });
   }
   void signal(int sig) { kill(pid_, sig); }
+  // The CPU seconds (user and system) the run has used so far, from /proc; -1 once it ended.
+  double cpu_seconds() const {
+    std::istringstream stat(read_file("/proc/" + std::to_string(pid_) + "/stat"));
+    std::string field;
+    // The name (field 2) holds no blank here; utime and stime are fields 14 and 15.
+    for (int i = 1; i < 14 && stat >> field; i++) {
+    }
+    long utime = 0, stime = 0;
+    if (!(stat >> utime >> stime) || status_ >= 0) return -1;
+    return (double)(utime + stime) / (double)sysconf(_SC_CLK_TCK);
+  }
   // The exit status, or 128 + the signal that ended it; -1 when it is still running after five
   // minutes (then it is killed).
   int wait() {
@@ -305,8 +316,8 @@ void write_pigeonhole_problem(const TempDir& dir) {
 // A stop interrupts the solve in progress, through the solver's own interrupt: the run ends
 // long before the solve would, and its answer is not used (no point is counted, nothing is
 // derived). Stopped by SIGINT; by a soft CPU limit of one second set from outside; and by the
-// limit that t0.5 sets at 10 seconds, which the engine's own check between solver calls cannot
-// enforce during this one solve.
+// time limit t0.5, whose alarm reaches this one solve (the engine's own check between solver
+// calls never would).
 TEST(Stops, InterruptsTheSolveInProgress) {
   struct Case {
     std::vector<std::string> args;
@@ -314,7 +325,7 @@ TEST(Stops, InterruptsTheSolveInProgress) {
     rlim_t cpu_limit;        // set from outside; 0: none
     const char* stopped_by;
   };
-  for (const Case& c : {Case{{}, SIGINT, 0, "SIGINT"}, Case{{}, 0, 1, "SIGXCPU"}, Case{{"t0.5"}, 0, 0, "SIGXCPU"}}) {
+  for (const Case& c : {Case{{}, SIGINT, 0, "SIGINT"}, Case{{}, 0, 1, "SIGXCPU"}, Case{{"t0.5"}, 0, 0, "time limit"}}) {
     TempDir dir;
     write_pigeonhole_problem(dir);
     std::vector<std::string> args{"r", "--progress=0.000001", "--stats=r.json"};
@@ -365,6 +376,76 @@ TEST(Stops, ReachTheSolveOfANestedRun) {
   nlohmann::json stats = nlohmann::json::parse(read_file(dir.file("r.json")));
   EXPECT_EQ(stats["stopped_by"], "SIGXCPU");
   EXPECT_EQ(stats["targets_done"], 0);
+}
+
+// A problem whose set-up (reading, the record, the cut search, loading the solvers) takes
+// most of a second of CPU time and whose proof takes a few solver calls after it: a ladder of
+// width 8 and 40,000 steps (each variable implies two of the next step), the target at one
+// end, two free variables at the other, so that every cut search ball has more paths than
+// free variables until it holds the whole ladder.
+void write_long_setup_problem(const TempDir& dir, int& num_vars) {
+  const int width = 8, length = 40000;
+  auto var = [](int i, int j) { return i * width + j + 1; };
+  num_vars = width * length;
+  std::string clauses;
+  clauses.reserve((size_t)num_vars * 32);
+  char buf[64];
+  for (int i = 0; i + 1 < length; i++)
+    for (int j = 0; j < width; j++)
+      for (int k : {j, (j + 1) % width}) {
+        snprintf(buf, sizeof buf, "-%d %d 0\n", var(i, j), var(i + 1, k));
+        clauses += buf;
+      }
+  int n = 2 * width * (length - 1);
+  clauses += std::to_string(var(0, 0)) + " " + std::to_string(var(0, 1)) + " 0\n";
+  write_problem(dir, "r", "p cnf " + std::to_string(num_vars) + " " + std::to_string(n + 1) + "\n" + clauses,
+                std::to_string(var(length - 1, 0)) + " " + std::to_string(var(length - 1, 1)), std::to_string(n));
+}
+
+// A stop during the set-up: a signal once the run has used 0.15 s of CPU time, and a time
+// limit of 0.2 s. The run ends there, before it builds its local solver (which a
+// stop found only at the first solver call would have built), with the report of an
+// unfinished run, the empty solution and its statistics, which show the phases it went through.
+TEST(Stops, ReachTheSetUp) {
+  struct Case {
+    const char* name;
+    std::string engine;
+    int sig;            // sent once the run has used 0.15 s of CPU time; 0: none
+    const char* limit;  // the t option; nullptr: none
+    const char* stopped_by;
+  };
+  for (const Case& c : {Case{"signal", "frames", SIGTERM, nullptr, "SIGTERM"},
+                        Case{"limit", "frames", 0, "t0.2", "time limit"}}) {
+    TempDir dir;
+    int num_vars;
+    write_long_setup_problem(dir, num_vars);
+    std::vector<std::string> args{"r", "--engine=" + c.engine, "--stats=r.json"};
+    if (c.limit) args.push_back(c.limit);
+    Background run(args, dir);
+    if (c.sig) {
+      ASSERT_TRUE(run.wait_until([&] { return run.cpu_seconds() >= 0.15; })) << c.name;
+      run.signal(c.sig);
+    }
+    EXPECT_EQ(run.wait(), 1) << c.name << run.err();
+    std::string out = run.out();
+    EXPECT_EQ(out.rfind("#removable boundary points 0\n#unremovable boundary points 0\ntotal time is ", 0), 0u) << out;
+    EXPECT_TRUE(ends_with(out, "\nnot finished\n")) << c.name << out;
+    EXPECT_EQ(read_file(dir.file("r.res.cnf")), "p cnf " + std::to_string(num_vars) + " 0\n") << c.name;
+    nlohmann::json stats = nlohmann::json::parse(read_file(dir.file("r.json")));
+    EXPECT_EQ(stats["verdict"], "not finished") << c.name;
+    EXPECT_EQ(stats["stopped_by"], c.stopped_by) << c.name;
+    EXPECT_EQ(stats["solver_calls"], 0) << c.name;
+    EXPECT_EQ(stats["targets_done"], 0) << c.name;
+    double sum = 0;
+    for (const char* phase : {"read", "setup", "cut_search", "local_solvers", "solver_calls", "nested_runs", "other"}) {
+      ASSERT_TRUE(stats["phases"][phase].is_number()) << phase;
+      sum += stats["phases"][phase].get<double>();
+    }
+    EXPECT_GT(stats["phases"]["read"].get<double>(), 0) << c.name;
+    EXPECT_EQ(stats["phases"]["solver_calls"], 0) << c.name;
+    EXPECT_EQ(stats["phases"]["local_solvers"], 0) << c.name;
+    EXPECT_NEAR(sum, stats["process_cpu_time"].get<double>(), 0.05) << c.name;
+  }
 }
 
 // The tool's own limit: the proof stops at one second, the solution so far is written as a

@@ -383,7 +383,9 @@ std::vector<Cut> proposed_cuts(const CheckInput& in) {
   for (size_t i = 0; i < in.formula.size(); i++)
     if (in.is_target[i]) targets.push_back((int)i);
   for (int v = 1; v <= in.num_vars; v++) quant_flags[v - 1] = !in.is_free[v];
-  return cut_chain(in.formula, targets, quant_flags, in.num_vars, in.free_vars.size(), kMaxCuts);
+  std::vector<Cut> chain = cut_chain(in.formula, targets, quant_flags, in.num_vars, in.free_vars.size(), kMaxCuts);
+  if (!chain.empty() && chain.back().kind != Cut::Kind::Found) chain.pop_back();  // why there is none
+  return chain;
 }
 
 // Property 3 holds in F when it holds in the part of F on the targets' side of a cut, the
