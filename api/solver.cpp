@@ -192,6 +192,7 @@ Stats Solver::stats() const {
     case Vorbix::Stopped::TimeLimit: st.stopped_by = "time limit"; break;
     case Vorbix::Stopped::Request: st.stopped_by = signal_name(vx.stop.cause()); break;
     case Vorbix::Stopped::NodeLimit: st.stopped_by = "node limit"; break;
+    case Vorbix::Stopped::BddBudget: st.stopped_by = "BDD budget"; break;
   }
   st.removable_points = vx.num_rem_pnts;
   st.unremovable_points = vx.num_unrem_pnts;

@@ -71,8 +71,9 @@ class Vorbix {
   int num_unrem_pnts = 0;              // unremovable boundary points met
   uint64_t solver_calls = 0;           // solves of every solver, interrupted ones included
 
-  // How the run ended. Request: see stop.cause().
-  enum class Stopped { No, SolutionSize, TimeLimit, Request, NodeLimit };
+  // How the run ended. Request: see stop.cause(). NodeLimit, BddBudget: the BDD engine gave up
+  // at its node limit, or at its CPU budget without a time limit.
+  enum class Stopped { No, SolutionSize, TimeLimit, Request, NodeLimit, BddBudget };
   Stopped stopped = Stopped::No;
   StopRequest stop;                    // set by a signal handler or another thread; see engine/stop.h
   Progress progress;                   // the status line on a terminal, or log lines

@@ -25,6 +25,7 @@
 #include "api/signals.h"
 #include "io/stats_file.h"
 #include "api/solver_impl.h"
+#include "engine/bdd/bdd_engine.h"
 
 namespace {
 
@@ -109,6 +110,13 @@ int run(vorbix::Solver& solver, const CommandLine& cl, RunEnd& end) {
     solver.write_solution(res);
   }
   printf(finished ? "successful termination\n" : "not finished\n");
+  // The BDD engine gave up: what happened and what else to try, on standard error.
+  if (st.stopped_by == "node limit" || st.stopped_by == "BDD budget")
+    fprintf(stderr, "vorbix: the BDD engine gave up: %s; the SAT engines (--engine=points, or auto) need no BDDs\n",
+            st.stopped_by == "node limit"
+                ? "its BDDs passed the node limit (--bdd-nodes)"
+                : strprintf("its BDDs were not done within %g s of CPU time, its budget without a time limit (t)",
+                            kBddBudgetSeconds).c_str());
 #ifdef VORBIX_PHASE_TIMES
   print_phase_times();
   fprintf(stderr, "solver calls %llu\n", (unsigned long long)solver.stats().solver_calls);

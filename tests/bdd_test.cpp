@@ -98,4 +98,80 @@ TEST(ExistsCnf, GatesReadBeforeTheirDefinitionAreSubstituted) {
   }
 }
 
+// Random 3-CNF: clauses of three distinct variables of 1..n with random signs, from a fixed seed.
+std::vector<std::vector<int>> random_3cnf(int n, int clauses, unsigned seed) {
+  std::vector<std::vector<int>> cs;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  while ((int)cs.size() < clauses) {
+    std::vector<int> c;
+    while (c.size() < 3) {
+      int v = 1 + (int)((next() >> 8) % (unsigned)n);
+      if (std::none_of(c.begin(), c.end(), [v](int l) { return std::abs(l) == v; })) c.push_back(next() >> 16 & 1 ? v : -v);
+    }
+    cs.push_back(c);
+  }
+  return cs;
+}
+
+// Whether the clauses have a model that agrees with y (over the free variables), by BDDs of the
+// clauses that y leaves open.
+bool satisfiable_under(BddKernel& k, const std::vector<std::vector<int>>& cs, const std::vector<int>& y) {
+  bdd f = bddtrue;
+  for (const std::vector<int>& c : cs) {
+    std::vector<int> open;
+    bool satisfied = false;
+    for (int l : c) {
+      if (std::find(y.begin(), y.end(), l) != y.end()) satisfied = true;
+      if (std::find(y.begin(), y.end(), -l) == y.end()) open.push_back(l);
+    }
+    if (!satisfied) f &= clause_bdd(k, open);
+  }
+  return f != bddfalse;
+}
+
+// Random 3-CNF of 36 variables and 144 clauses, every other variable free: in the clauses' order
+// nearly every variable stays live to the end, and that conjunction passed 20,000 nodes in use
+// on each of these seeds (0.1 to 0.25 s each); taking out one variable after another stays
+// below. Q is checked at every one of its models (each extends to a model of the clauses) and
+// at random assignments of the free variables (Q holds exactly where the clauses have a model).
+TEST(ExistsCnf, RandomCnfIsEliminatedOneVariableAfterAnother) {
+  const int n = 36;
+  for (unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    std::vector<std::vector<int>> cs = random_3cnf(n, 4 * n, seed);
+    std::vector<LITS> lits(cs.begin(), cs.end());
+    std::vector<char> is_free(n + 1, 0);
+    for (int v = 1; v <= n; v += 2) is_free[v] = 1;
+    with_kernel(BddLimits{}, [&](BddKernel& k) {
+      k.set_soft_limit(20000, nullptr);
+      bdd q = exists_cnf(k, lits, is_free);
+      k.set_soft_limit(0, nullptr);
+      auto in_q = [&](const std::vector<int>& y) {
+        bdd point = bddtrue;
+        for (int l : y) point &= l > 0 ? bdd_ithvar(k.slot_of(l)) : bdd_nithvar(k.slot_of(-l));
+        return (q & point) != bddfalse;
+      };
+      // Every model of Q (up to 64 of them).
+      std::vector<int> free_slots;
+      for (int v = 1; v <= n; v += 2) free_slots.push_back(k.slot_for(v));
+      bdd free_set = bdd_makeset(free_slots.data(), (int)free_slots.size());
+      int models = 0;
+      for (bdd rest = q; rest != bddfalse && models < 64; models++) {
+        bdd one = bdd_satoneset(rest, free_set, bddfalse);  // a whole assignment of the free variables
+        std::vector<int> y;
+        for (int v = 1; v <= n; v += 2) y.push_back((one & bdd_ithvar(k.slot_of(v))) != bddfalse ? v : -v);
+        EXPECT_TRUE(satisfiable_under(k, cs, y));
+        rest &= !one;
+      }
+      EXPECT_GT(models, 0);
+      unsigned r = seed;
+      for (int sample = 0; sample < 200; sample++) {
+        std::vector<int> y;
+        for (int v = 1; v <= n; v += 2) y.push_back((r = r * 1103515245u + 12345u) >> 16 & 1 ? v : -v);
+        EXPECT_EQ(in_q(y), satisfiable_under(k, cs, y));
+      }
+    });
+  }
+}
+
 }  // namespace

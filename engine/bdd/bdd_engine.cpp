@@ -14,7 +14,7 @@ namespace {
 
 const int64_t kSoftNodes = 1 << 22;
 // The better answer (with Q') may take this share of the time left when the first came, at
-// least kBetterMin seconds, or kBetterDefault seconds when the attempt has no time limit.
+// least kBetterMin seconds, and at most kBetterDefault seconds when the run has no time limit.
 const double kBetterShare = 1.0 / 3, kBetterMin = 1, kBetterDefault = 10;
 
 // The state of one attempt: the record, its settings, and why it stopped.
@@ -74,8 +74,9 @@ bool BddEngine::must_stop(double child_cpu, bool answered) {
   if (end >= 0 && !(end > used)) return true;
   if (!answered) return false;
   if (better_end_ < 0) {
-    double better = end < 0 ? kBetterDefault : std::max(kBetterMin, (end - used) * kBetterShare);
-    better_end_ = used + (settings_.better_secs > 0 ? std::min(better, settings_.better_secs) : better);
+    double window = end < 0 ? kBetterDefault : std::max(kBetterMin, (end - used) * kBetterShare);
+    if (vx_.time_limit() < 0) window = std::min(window, kBetterDefault);
+    better_end_ = used + (settings_.better_secs > 0 ? std::min(window, settings_.better_secs) : window);
   }
   return used > better_end_;
 }
@@ -104,7 +105,10 @@ void BddEngine::solution_cubes(const Offer& offer) {
 
 // Why the kernel stopped, told apart by the conditions that stop it.
 BddOutcome BddEngine::stopped(BddAbort a) {
-  if (a.cause == BddAbort::Cause::Nodes) return BddOutcome::GaveUp;
+  if (a.cause == BddAbort::Cause::Nodes) {
+    vx_.stopped = Vorbix::Stopped::NodeLimit;
+    return BddOutcome::GaveUp;
+  }
   if (vx_.stop.requested()) {
     vx_.stopped = Vorbix::Stopped::Request;
     return BddOutcome::Stopped;
@@ -113,7 +117,8 @@ BddOutcome BddEngine::stopped(BddAbort a) {
     vx_.stopped = Vorbix::Stopped::TimeLimit;
     return BddOutcome::Stopped;
   }
-  return BddOutcome::GaveUp;  // the CPU slice
+  vx_.stopped = Vorbix::Stopped::BddBudget;  // the CPU slice
+  return BddOutcome::GaveUp;
 }
 
 // The clauses ¬c of the cubes, up to the solution-size limit.
@@ -132,7 +137,7 @@ void BddEngine::accept(const std::vector<CLAUSE>& cubes) {
 BddOutcome attempt_bdd_engine(Vorbix& vx, const BddSettings& settings) { return BddEngine(vx, settings).run(); }
 
 bool run_bdd_engine(Vorbix& vx, const BddSettings& settings) {
-  BddOutcome o = attempt_bdd_engine(vx, settings);
-  if (o == BddOutcome::GaveUp) vx.stopped = Vorbix::Stopped::NodeLimit;
-  return o == BddOutcome::Finished;
+  BddSettings s = settings;
+  if (vx.time_limit() < 0 && s.cpu_slice <= 0) s.cpu_slice = kBddBudgetSeconds;
+  return attempt_bdd_engine(vx, s) == BddOutcome::Finished;
 }

@@ -31,12 +31,18 @@ struct BddSettings {
 };
 
 // How an attempt ended: finished, stopped for good (time limit, stop request, solution size:
-// see vx.stopped), or gave up (node limit or the CPU slice) with nothing written.
+// see vx.stopped), or gave up with nothing written (vx.stopped is then NodeLimit or, for the
+// CPU slice, BddBudget).
 enum class BddOutcome { Finished, Stopped, GaveUp };
+
+// The CPU seconds that --engine=bdd has without a time limit: a problem out of the BDDs' reach
+// (random CNF of 80 variables, say) ends "not finished" then instead of running for hours.
+const double kBddBudgetSeconds = 60;
 
 // On a set-up record. Reads the clauses, the free variables, the targets' positions, the
 // limits and the stop request; writes the solution, its counters and why it stopped.
 BddOutcome attempt_bdd_engine(Vorbix& vx, const BddSettings& settings);
 
-// The engine of --engine=bdd: an attempt whose giving up is a stop at the node limit.
+// The engine of --engine=bdd: an attempt, with kBddBudgetSeconds as its CPU slice when the run
+// has no time limit (and the settings no slice).
 bool run_bdd_engine(Vorbix& vx, const BddSettings& settings);

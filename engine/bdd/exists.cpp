@@ -12,6 +12,9 @@ namespace {
 const int kFunctionNodes = 3000;  // a gate whose function is larger stays a variable of its own
 const int kClusterNodes = 5000;   // a cluster is closed once its BDD has this many nodes
 const size_t kClusterClauses = 512;
+// The elimination schedule is weighed against the linear one up to this many clauses left after
+// substitution: each of its steps looks at every part.
+const size_t kEliminationParts = 1000;
 
 // The clauses' gate definitions and the function of every gate substituted: the literal o is
 // the AND of the literals ¬m of a clause (o ∨ m1 ∨ ... ∨ mn) whose binary clauses (¬o ∨ ¬mi)
@@ -144,6 +147,172 @@ std::vector<int> support_slots(const bdd& f) {
   return slots;
 }
 
+// The most variables that the product of the linear schedule holds at once: those the parts up
+// to a point mention, but the quantified ones whose last part came before it.
+size_t linear_width(const std::vector<std::vector<int>>& supports, const std::vector<size_t>& last,
+                    const std::vector<char>& quantified) {
+  size_t live = 0, widest = 0;
+  std::vector<char> seen(quantified.size(), 0);
+  for (size_t i = 0; i < supports.size(); i++) {
+    for (int s : supports[i])
+      if (!seen[s]) seen[s] = 1, live++;
+    widest = std::max(widest, live);
+    for (int s : supports[i])
+      if (quantified[s] && last[s] == i) live--;
+  }
+  return widest;
+}
+
+// The parts of the elimination schedule: BDDs whose conjunction, once the quantified variables
+// that no live part mentions are taken out, is the result; each with its support and size.
+struct Parts {
+  std::vector<bdd> fn;
+  std::vector<std::vector<int>> support;
+  std::vector<int> nodes;
+  std::vector<char> alive;
+  std::vector<std::vector<size_t>> of_slot;  // by slot: the parts that mention it, dead ones too
+
+  explicit Parts(size_t slots) : of_slot(slots) {}
+  void add(bdd f, std::vector<int> sup, int n) {
+    for (int s : sup) of_slot[s].push_back(fn.size());
+    fn.push_back(std::move(f));
+    support.push_back(std::move(sup));
+    nodes.push_back(n);
+    alive.push_back(1);
+  }
+  void kill(size_t i) {
+    alive[i] = 0;
+    fn[i] = bddtrue;
+  }
+  std::vector<size_t> alive_of(int s) const {
+    std::vector<size_t> out;
+    for (size_t i : of_slot[s])
+      if (alive[i]) out.push_back(i);
+    return out;
+  }
+  // The quantified slots that the parts mine mention and no other live part does.
+  std::vector<int> local_to(const std::vector<size_t>& mine, const std::vector<char>& quantified) const {
+    std::vector<int> local;
+    std::unordered_set<int> seen;
+    for (size_t i : mine)
+      for (int s : support[i]) {
+        if (!quantified[s] || !seen.insert(s).second) continue;
+        bool elsewhere = false;
+        for (size_t j : of_slot[s])
+          if (alive[j] && std::find(mine.begin(), mine.end(), j) == mine.end()) elsewhere = true;
+        if (!elsewhere) local.push_back(s);
+      }
+    return local;
+  }
+  // The quantified slot to take out next, -1 when none is left: the one whose live parts are
+  // the smallest, in nodes (by_nodes) or in the union of their supports.
+  int cheapest(const std::vector<int>& slots, bool by_nodes) const {
+    int best = -1;
+    double best_cost = 0;
+    std::unordered_set<int> joint;
+    for (int s : slots) {
+      std::vector<size_t> mine = alive_of(s);
+      if (mine.empty()) continue;
+      double cost = 0;
+      joint.clear();
+      for (size_t i : mine)
+        if (by_nodes) cost += nodes[i];
+        else joint.insert(support[i].begin(), support[i].end());
+      if (!by_nodes) cost = (double)joint.size();
+      if (best < 0 || cost < best_cost) best = s, best_cost = cost;
+    }
+    return best;
+  }
+};
+
+// The most variables that one step of the elimination schedule holds, simulated on the
+// supports alone: each step takes out the slot whose parts' supports have the smallest union.
+size_t elimination_width(const std::vector<std::vector<int>>& supports, const std::vector<int>& slots,
+                         const std::vector<char>& quantified) {
+  Parts parts(quantified.size());
+  for (const std::vector<int>& s : supports) parts.add(bddtrue, s, 0);
+  size_t widest = 0;
+  for (int x; (x = parts.cheapest(slots, false)) >= 0;) {
+    std::vector<size_t> mine = parts.alive_of(x);
+    std::vector<int> local = parts.local_to(mine, quantified);
+    std::unordered_set<int> joint;
+    for (size_t i : mine) joint.insert(parts.support[i].begin(), parts.support[i].end());
+    widest = std::max(widest, joint.size());
+    for (int s : local) joint.erase(s);
+    for (size_t i : mine) parts.kill(i);
+    parts.add(bddtrue, std::vector<int>(joint.begin(), joint.end()), 0);
+  }
+  return widest;
+}
+
+// The elimination schedule. It takes out one quantified variable after another, the one whose
+// parts are smallest in nodes, by conjoining the parts that mention it (the smallest first) with
+// one and-exists over every quantified variable that no other part mentions. A part over free
+// variables only goes into care, the conjunction of such parts, which is a factor of the
+// result: every new part is simplified within care (Coudert and Madre's restrict, which
+// keeps its values where care holds), which leaves the result the same and prunes the parts
+// of assignments that care rules out.
+bdd eliminate(BddKernel& k, std::vector<bdd>& rel, std::vector<std::vector<int>>& supports, const std::vector<int>& slots,
+              const std::vector<char>& quantified) {
+  bdd care = bddtrue;
+  auto free_only = [&](const std::vector<int>& sup) {
+    return std::none_of(sup.begin(), sup.end(), [&](int s) { return quantified[s]; });
+  };
+  Parts parts(quantified.size());
+  for (size_t i = 0; i < rel.size(); i++)
+    if (free_only(supports[i])) care &= rel[i];
+    else parts.add(rel[i], std::move(supports[i]), bdd_nodecount(rel[i]));
+  rel.clear();
+  for (int x; care != bddfalse && (x = parts.cheapest(slots, true)) >= 0;) {
+    k.poll();
+    std::vector<size_t> mine = parts.alive_of(x);
+    std::vector<int> local = parts.local_to(mine, quantified);
+    std::sort(mine.begin(), mine.end(), [&](size_t a, size_t b) { return parts.nodes[a] < parts.nodes[b]; });
+    bdd product = bddtrue;
+    for (size_t j = 0; j + 1 < mine.size(); j++) product &= parts.fn[mine[j]];
+    bdd r = bdd_appex(product, parts.fn[mine.back()], bddop_and, bdd_makeset(local.data(), (int)local.size()));
+    product = bddtrue;
+    for (size_t i : mine) parts.kill(i);
+    r = bdd_simplify(r, care);
+    if (r == bddfalse) return bddfalse;
+    std::vector<int> sup = support_slots(r);
+    if (free_only(sup)) care &= r;
+    else parts.add(r, std::move(sup), bdd_nodecount(r));
+  }
+  for (size_t i = 0; i < parts.fn.size() && care != bddfalse; i++)
+    if (parts.alive[i]) {  // only parts without quantified variables are left
+      k.poll();
+      care &= parts.fn[i];
+    }
+  return care;
+}
+
+// The linear schedule: the parts in their order, grouped into clusters of consecutive ones,
+// each conjoined to the product with one and-exists over the quantified variables that no later
+// part mentions.
+bdd conjoin_in_order(BddKernel& k, std::vector<bdd>& rel, const std::vector<std::vector<int>>& supports,
+                     const std::vector<size_t>& last, const std::vector<char>& quantified) {
+  bdd product = bddtrue;
+  std::vector<int> dying;  // slots quantified with the current cluster
+  for (size_t i = 0; i < rel.size() && product != bddfalse;) {
+    k.poll();
+    bdd cluster = bddtrue;
+    size_t j = i;
+    do {
+      cluster &= rel[j];
+      rel[j] = bddtrue;
+      j++;
+    } while (j < rel.size() && j - i < kClusterClauses && bdd_nodecount(cluster) < kClusterNodes);
+    dying.clear();
+    for (size_t c = i; c < j; c++)
+      for (int s : supports[c])
+        if (last[s] == c && quantified[s]) dying.push_back(s);
+    product = bdd_appex(product, cluster, bddop_and, bdd_makeset(dying.data(), (int)dying.size()));
+    i = j;
+  }
+  return product;
+}
+
 }  // namespace
 
 bdd exists_cnf(BddKernel& k, const std::vector<LITS>& clauses, const std::vector<char>& is_free) {
@@ -160,36 +329,27 @@ bdd exists_cnf(BddKernel& k, const std::vector<LITS>& clauses, const std::vector
       if (c != bddtrue) rel.push_back(c);
     }
   }
-  // The last BDD whose support holds each slot; the quantified ones die there.
+  // Each BDD's support, the quantified slots among them, and the last BDD that mentions each
+  // slot (a quantified one dies there in the linear schedule).
   std::vector<std::vector<int>> supports(rel.size());
-  std::unordered_map<int, size_t> last;
+  std::vector<size_t> last(bdd_varnum(), 0);
+  std::vector<char> quantified(bdd_varnum(), 0), seen(bdd_varnum(), 0);  // by slot
+  std::vector<int> slots;  // the quantified slots in use
   for (size_t i = 0; i < rel.size(); i++) {
     supports[i] = support_slots(rel[i]);
-    for (int s : supports[i]) last[s] = i;
+    for (int s : supports[i]) {
+      if (!seen[s] && !is_free[k.var_of(s)]) slots.push_back(s), quantified[s] = 1;
+      seen[s] = 1;
+      last[s] = i;
+    }
   }
-
-  bdd product = bddtrue;
-  std::vector<int> dying;  // slots quantified with the current cluster
-  for (size_t i = 0; i < rel.size() && product != bddfalse;) {
-    k.poll();
-    bdd cluster = bddtrue;
-    size_t j = i;
-    do {
-      cluster &= rel[j];
-      rel[j] = bddtrue;
-      j++;
-    } while (j < rel.size() && j - i < kClusterClauses && bdd_nodecount(cluster) < kClusterNodes);
-    dying.clear();
-    for (size_t c = i; c < j; c++)
-      for (int s : supports[c])
-        if (last[s] == c && !is_free[k.var_of(s)]) dying.push_back(s);
-    bdd cube = bdd_makeset(dying.data(), (int)dying.size());
-    product = bdd_appex(product, cluster, bddop_and, cube);
-    i = j;
-  }
+  bool by_elimination = rel.size() <= kEliminationParts &&
+                        elimination_width(supports, slots, quantified) < linear_width(supports, last, quantified);
+  bdd result = by_elimination ? eliminate(k, rel, supports, slots, quantified)
+                              : conjoin_in_order(k, rel, supports, last, quantified);
   // Every quantified variable is gone from every live BDD: their slots go back.
   for (LITS c : clauses)
     for (int l : c)
       if (!is_free[std::abs(l)] && k.slot_of(std::abs(l)) >= 0) k.release(std::abs(l));
-  return product;
+  return result;
 }

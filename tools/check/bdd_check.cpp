@@ -4,6 +4,7 @@
 
 #include "engine/bdd/exists.h"
 #include "engine/bdd/kernel.h"
+#include "core/cpu_time.h"
 #include "core/fault.h"
 #include "tools/check/stop.h"
 
@@ -72,20 +73,28 @@ Failure decide(BddKernel& k, const CheckInput& in) {
 
 }  // namespace
 
-Failure check_equivalence_bdd(const CheckInput& in, int64_t max_nodes) {
+Failure check_equivalence_bdd(const CheckInput& in, int64_t max_nodes, double cpu_seconds) {
   Failure failure;
+  double end = self_cpu_seconds() + cpu_seconds;
+  auto past_budget = [&] { return cpu_seconds > 0 && self_cpu_seconds() > end; };
   try {
-    with_kernel({max_nodes, [] { return stop_cause() != 0; }, (int64_t)in.formula.size()}, [&](BddKernel& k) { failure = decide(k, in); });
+    with_kernel({max_nodes, [&] { return stop_cause() != 0 || past_budget(); }, (int64_t)in.formula.size()},
+                [&](BddKernel& k) { failure = decide(k, in); });
   } catch (const BddAbort& abort) {
-    if (abort.cause == BddAbort::Cause::Stop) throw Undecided{};
+    if (abort.cause == BddAbort::Cause::Stop && stop_cause() != 0) throw Undecided{};
+    if (abort.cause == BddAbort::Cause::Stop)
+      throw Fault(2, "", strprintf("vorbix-check: the BDDs of property 3 were not done within %g s of CPU time, the BDD "
+                                   "method's budget without --time-limit; try --method=sat
+",
+                                   cpu_seconds));
     throw Fault(2, "", strprintf("vorbix-check: the BDDs of property 3 need more than %lld nodes; try --method=sat\n",
                                  (long long)max_nodes));
   }
   return failure;
 }
 
-Failure check_solution_bdd(const CheckInput& in, bool partial) {
-  return check_solution(in, partial, [](const CheckInput& in, CaDiCaL::Solver&) {
-    return check_equivalence_bdd(in, BddLimits().max_nodes);
+Failure check_solution_bdd(const CheckInput& in, bool partial, double cpu_seconds) {
+  return check_solution(in, partial, [cpu_seconds](const CheckInput& in, CaDiCaL::Solver&) {
+    return check_equivalence_bdd(in, BddLimits().max_nodes, cpu_seconds);
   });
 }

@@ -11,16 +11,24 @@
 // empty already (a solution that is a CNF of Q never needs it). Otherwise the failure names one assignment of the free variables in
 // S ∧ Q' ∧ ¬Q (the free variables it leaves open false) and, as the SAT method does, a part of
 // it that Q refutes (literals dropped in order while Q stays refuted), or "at all" when Q is
-// false. A problem too large for max_nodes nodes throws a Fault (status 2).
+// false. A problem too large for max_nodes nodes, or whose BDDs are not done within
+// cpu_seconds of CPU time (polled at the kernel's collections, in reorderings and between
+// steps: random CNF of 80 variables is out of reach), throws a Fault (status 2) that says so.
 #pragma once
 
 #include <cstdint>
 
 #include "tools/check/properties.h"
 
-// Property 3 by BDDs, with at most max_nodes BDD nodes.
-Failure check_equivalence_bdd(const CheckInput& in, int64_t max_nodes);
+// The CPU seconds the BDD method has by default, where no time limit bounds the check.
+const double kBddCheckSeconds = 120;
+
+// Property 3 by BDDs, with at most max_nodes BDD nodes and cpu_seconds of CPU time (0: no
+// budget). A stop request (the check's time limit, a signal) throws Undecided; the budget or
+// the node limit running out throws a Fault that says so.
+Failure check_equivalence_bdd(const CheckInput& in, int64_t max_nodes, double cpu_seconds = kBddCheckSeconds);
 
 // The properties as check_solution decides them, property 3 by BDDs with the kernel's default
-// node limit (vorbix-check --method=bdd).
-Failure check_solution_bdd(const CheckInput& in, bool partial);
+// node limit and cpu_seconds of CPU time (vorbix-check --method=bdd; 0 where --time-limit
+// bounds the check instead).
+Failure check_solution_bdd(const CheckInput& in, bool partial, double cpu_seconds = kBddCheckSeconds);

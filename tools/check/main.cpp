@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
     stats["solution_clauses"] = in.solution.size();
     stats["targets_total"] = in.num_targets;
     stats["unmatched_targets"] = unmatched;
-    Failure f = args.bdd ? check_solution_bdd(in, args.partial) : check_solution(in, args.partial);
+    Failure f = args.bdd ? check_solution_bdd(in, args.partial, args.time_limit > 0 ? 0 : kBddCheckSeconds)
+                         : check_solution(in, args.partial);
     puts(f ? f->c_str() : "verified");
     status = f ? 1 : 0;
     stats["verdict"] = f ? "failed" : "verified";

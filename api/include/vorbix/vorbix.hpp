@@ -65,7 +65,8 @@ struct Stats {
   std::vector<EngineAttempt> attempts;  // every engine that ran, in order of their start
   std::string verdict;             // "finished", "not finished", or "not run" before solve()
   std::string stopped_by;          // "" (not stopped), "solution size limit", "time limit",
-                                   // "node limit" (engine bdd), or the stop's cause
+                                   // "node limit" or "BDD budget" (engine bdd: its CPU
+                                   // budget without a time limit), or the stop's cause
                                    // ("SIGINT", ..., "signal N")
   int removable_points = 0;        // the two counters of the command line's report
   int unremovable_points = 0;
