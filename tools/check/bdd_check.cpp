@@ -84,8 +84,7 @@ Failure check_equivalence_bdd(const CheckInput& in, int64_t max_nodes, double cp
     if (abort.cause == BddAbort::Cause::Stop && stop_cause() != 0) throw Undecided{};
     if (abort.cause == BddAbort::Cause::Stop)
       throw Fault(2, "", strprintf("vorbix-check: the BDDs of property 3 were not done within %g s of CPU time, the BDD "
-                                   "method's budget without --time-limit; try --method=sat
-",
+                                   "method's budget without --time-limit; try --method=sat\n",
                                    cpu_seconds));
     throw Fault(2, "", strprintf("vorbix-check: the BDDs of property 3 need more than %lld nodes; try --method=sat\n",
                                  (long long)max_nodes));
