@@ -1,5 +1,16 @@
 // The three properties of a correct solution S of the problem (F, free variables Y,
 // targets G, H = F without G), each checked with CaDiCaL.
+//
+// Code shared with the engines, and why the verdicts stay independent of it:
+// - The cut search (engine/subspace/cut.h) only proposes variables. The checker finds each
+//   cut's side itself, keeps a cut only where every clause with a variable on its side lies
+//   on the side or in the cut and the side holds no free variable, and decides property 3 in
+//   such a part or in F by its own CaDiCaL solves (the engines solve with MiniSat). A wrong
+//   cut can only make a part useless, never a verdict wrong; every failure names an
+//   assignment of F's own free variables.
+// - The BDD kernel and quantification (engine/bdd/) serve --method=bdd alone (bdd_check.h),
+//   which is a second method beside this one, not part of it: the default SAT method shares
+//   no code with the BDD engine.
 #pragma once
 
 #include <functional>
