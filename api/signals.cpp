@@ -50,12 +50,19 @@ HeldStops::HeldStops() {
 
 HeldStops::~HeldStops() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
+namespace {
+const double kNeverSecs = 100.0 * 365 * 24 * 3600;
+}  // namespace
+
 TimeLimitAlarm::TimeLimitAlarm(double secs) {
   struct sigaction sa = {};
   sa.sa_handler = on_time_limit;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
   sigaction(SIGPROF, &sa, &previous_);
+  // A limit past a century of CPU time is never reached, and would not fit the timer's
+  // seconds (converting it would overflow): no alarm then.
+  if (!(secs < kNeverSecs)) return;
   itimerval timer = {};
   double whole = std::floor(secs);
   timer.it_value.tv_sec = (time_t)whole;

@@ -388,6 +388,12 @@ TEST(Portfolio, TheAnswerIsOneEnginesOwn) {
 // threads and of the BDD engine's child. The problem: a random 3-CNF of 300 variables, far
 // beyond the BDDs in a second, and some seconds of the frames engine.
 TEST(Portfolio, SharesTheTimeLimit) {
+#ifdef VORBIX_SANITIZED
+  // The library checks its time limit between solver calls, and under the sanitizers a single
+  // solve of this problem takes over a second, past the margin below (seen in the sanitized
+  // suite: 2.1 s against a limit of 0.3 s). The normal suite holds the bound.
+  GTEST_SKIP() << "one solver call under the sanitizers outlasts the margin of this limit";
+#endif
   std::string cnf = "p cnf 300 1200\n", free_vars, targets;
   uint64_t seed = 3;
   auto next = [&seed](int m) {
