@@ -1,6 +1,6 @@
 // The extension module vorbix._vorbix, which the package vorbix (python/vorbix/) exports: the
 // classes and calls with their documentation (help(vorbix)) over the code behind them,
-// python/solve.h, python/check.h and python/circuit.h; the problem and its files are
+// python/solve.h, python/check.h, python/circuit.h and python/props.h; the problem and its files are
 // io/problem.h's. Every fault raises vorbix.Error with the message the command line prints for
 // it (without the tool's name before it).
 #include <pybind11/pybind11.h>
@@ -11,6 +11,7 @@
 #include "io/problem.h"
 #include "python/check.h"
 #include "python/circuit.h"
+#include "python/props.h"
 #include "python/solve.h"
 #include "tools/circuit/problem_map.h"
 #include "vorbix/vorbix.hpp"
@@ -19,8 +20,8 @@ namespace py = pybind11;
 
 namespace {
 
-std::string plural(size_t n, const std::string& noun) {
-  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+std::string plural(size_t n, const std::string& noun, const std::string& nouns = "") {
+  return std::to_string(n) + " " + (n == 1 ? noun : nouns.empty() ? noun + "s" : nouns);
 }
 
 std::string problem_repr(const Problem& p) {
@@ -133,6 +134,63 @@ vorbix-aig does.)");
         return "<vorbix.Circuit " + c.design + ", " + plural(c.frames, "frame") + ", " + problem_repr(c.unrolling.problem) + ">";
       });
 
+  py::class_<RunResult> run(m, "PropsRun", R"(One run of vorbix.props(): the reset clause of one latch taken out.)");
+  in_package(run);
+  run.def_readonly("target", &RunResult::target, "the latch whose reset clause the run takes out, in the design's names")
+      .def_readonly("latch", &RunResult::latch, "its 0-based index")
+      .def_readonly("verdict", &RunResult::verdict, "\"finished\", \"time limit\", \"failed\" or \"stopped\" (Ctrl-C)")
+      .def_readonly("verified", &RunResult::verified, "whether vorbix-check verified its answer (with --partial for \"time limit\")")
+      .def_readonly("cpu_time", &RunResult::cpu_time, "vorbix's CPU seconds (user and system)")
+      .def_readonly("check_cpu_time", &RunResult::check_cpu_time, "vorbix-check's CPU seconds")
+      .def_readonly("clauses", &RunResult::clauses, "the solution's clauses of a verified run")
+      .def_readonly("message", &RunResult::message, "what went wrong, \"\" when nothing did")
+      .def("__repr__", [](const RunResult& r) { return "<vorbix.PropsRun " + r.target + " " + r.verdict + ">"; });
+
+  py::class_<Property> property(m, "Property", R"(A property of vorbix.props(): a clause over latches that holds after the frames.)");
+  in_package(property);
+  property.def_readonly("text", &Property::text, "the clause in the design's names, as vorbix-aig --explain prints it")
+      .def_readonly("clause", &Property::clause, "its literals over latches: +(i+1) for latch i at 1, -(i+1) at 0")
+      .def_readonly("from_targets", &Property::from, "the targets whose runs gave it or a clause it subsumes")
+      .def_readonly("invariant", &Property::invariant, "whether it is part of the largest inductive invariant")
+      .def_readonly("violated_by", &Property::violated_by, "the reachable states given that violate it")
+      .def_property_readonly("unwanted", &Property::unwanted, "whether a reachable state given violates it")
+      .def_readonly("proved", &Property::proved, "ABC's PDR: True proved, False refuted, None undecided or not asked")
+      .def("__repr__", [](const Property& p) { return "<vorbix.Property " + p.text + ">"; });
+
+  py::class_<Report> report(m, "PropsReport", R"(The report of vorbix.props(), as vorbix-props writes it.
+
+complete is False when a stop (Ctrl-C) cut the call short; runs holds one vorbix.PropsRun per
+target, properties the merged vorbix.Property list (unwanted first). table(), json() and csv()
+give the report's forms as vorbix-props prints and writes them; write_aiger(path) the
+properties as bad-state outputs of the design.)");
+  in_package(report);
+  report.def_readonly("design", &Report::design)
+      .def_readonly("frames", &Report::frames)
+      .def_readonly("engine", &Report::engine)
+      .def_readonly("free_latches", &Report::free_latches, "the latches the properties speak of")
+      .def_readonly("reachable", &Report::reachable, "the reachable states given")
+      .def_readonly("complete", &Report::complete, "whether every run went its course and was classified")
+      .def_readonly("runs", &Report::runs)
+      .def_readonly("properties", &Report::properties)
+      .def_readonly("wall_time", &Report::wall_time)
+      .def_readonly("cpu_time", &Report::cpu_time, "of every child process and of the call")
+      .def_readonly("prove_message", &Report::prove_message, "what went wrong with ABC, \"\" when nothing did")
+      .def("table", &report_table, "The report as vorbix-props prints it on the terminal.")
+      .def("json", &report_json, "The report as vorbix-props --json writes it.")
+      .def("csv", &report_csv, "The report as vorbix-props --csv writes it.")
+      .def("write_aiger", [](const Report& r, const std::string& path) {
+             try {
+               write_report_aiger(path, r);
+             } catch (const std::exception& e) {
+               throw vorbix::Error(1, "", e.what());
+             }
+           }, py::arg("path"), "Writes the properties as AIGER bad-state outputs of the design, as vorbix-props --aiger.")
+      .def("__repr__", [](const Report& r) {
+        Summary s = summarize(r);
+        return "<vorbix.PropsReport " + r.design + ", " + plural(s.runs, "run") + ", " + plural(s.properties, "property", "properties") +
+               (r.complete ? "" : ", incomplete") + ">";
+      });
+
   m.def("read_problem", [](const std::string& root) { return read_problem(root); }, py::arg("root"),
         "Reads root.cnf, root.txt and root.clauses as the command line reads them: a vorbix.Problem.");
   m.def("write_problem", [](const Problem& p, const std::string& root) { write_problem(root, p); },
@@ -175,4 +233,31 @@ reset clauses of all latches (targets "all", the default), of N of them drawn wi
 frame, or only those of free_latches, and with free_inputs and free_outputs the last frame's
 inputs and outputs too. A latch list is a list of latch names or 0-based indices, or one string
 of them separated by commas. Faults raise vorbix.Error with vorbix-aig's message.)");
+  m.def("props", [](const std::string& design, int frames, std::optional<LatchList> latches,
+                    std::optional<std::variant<std::string, int>> targets, std::optional<unsigned long long> seed,
+                    std::optional<LatchList> free_latches, std::vector<std::string> reachable, bool prove,
+                    std::optional<double> prove_time, std::optional<int> jobs, std::string engine, double time_limit,
+                    std::optional<std::string> top, std::optional<std::string> bin_dir, py::object progress) {
+          return props({design, frames, latches, targets, seed, free_latches, reachable, prove, prove_time, jobs, engine,
+                        time_limit, top, bin_dir, progress});
+        },
+        py::arg("design"), py::kw_only(), py::arg("frames"), py::arg("latches") = py::none(), py::arg("targets") = py::none(),
+        py::arg("seed") = py::none(), py::arg("free_latches") = py::none(),
+        py::arg("reachable") = std::vector<std::string>(), py::arg("prove") = false, py::arg("prove_time") = py::none(),
+        py::arg("jobs") = py::none(), py::arg("engine") = "frames", py::arg("time_limit") = 60.0,
+        py::arg("top") = py::none(), py::arg("bin_dir") = py::none(), py::arg("progress") = py::none(),
+        R"(A design's properties as vorbix-props reports them: a vorbix.PropsReport.
+
+The design (AIGER, Verilog with top, or .bench) is unrolled frames time frames; each target
+latch's reset clause is taken out in a run of its own (vorbix with engine and time_limit CPU
+seconds, its answer checked by vorbix-check), jobs runs at once (default: the cores). The
+targets: latches (names, bits such as "count[2]" or indices, a list or one comma-separated
+string), or targets "all" (the default) or N drawn with seed. free_latches: the latches the
+properties speak of (default all). reachable: states a correct design reaches ("count=4",
+"full=1,count[0]=0"); a property that one violates is unwanted. prove asks ABC's PDR of each
+property (prove_time seconds each, default time_limit). progress, if given, is called with a
+dict (phase, runs_done, runs_total, properties, elapsed) as runs end. vorbix and vorbix-check
+come from bin_dir, else from PATH, else from the install's bin folder. Ctrl-C stops the runs
+and returns the report of those that ended (complete False). Bad input raises vorbix.Error
+with vorbix-props's message, before any run.)");
 }

@@ -12,10 +12,12 @@ Problem, read_problem(root), write_problem(problem, root)   a problem and its th
 solve(problem) or solve(clauses, free, targets)            a run of an engine (engines())
 check(problem, solution)                                   vorbix-check's verdict (Check)
 circuit(design, frames=K, ...)                             vorbix-aig's problem and names (Circuit)
+props(design, frames=K, ...)                               vorbix-props's report (PropsReport)
 Error                                                      every fault, with the command line's message
 """
 
-from vorbix._vorbix import Check, Circuit, Error, Problem, Result, check, circuit, engines, read_problem, solve, write_problem
+from vorbix._vorbix import (Check, Circuit, Error, Problem, Property, PropsReport, PropsRun, Result, check, circuit,
+                            engines, props, read_problem, solve, write_problem)
 
-__all__ = ["Problem", "Result", "Check", "Circuit", "Error", "read_problem", "write_problem", "solve", "engines",
-           "check", "circuit"]
+__all__ = ["Problem", "Result", "Check", "Circuit", "PropsReport", "PropsRun", "Property", "Error", "read_problem",
+           "write_problem", "solve", "engines", "check", "circuit", "props"]

@@ -10,9 +10,11 @@ import json
 import os
 import pydoc
 import re
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import vorbix
@@ -226,6 +228,97 @@ class Circuits(unittest.TestCase):
                              args)
 
 
+class Props(unittest.TestCase):
+    FIFO = os.path.join(EXAMPLES, "fifo", "fifo.v")
+    COUNTER = os.path.join(AIG_DATA, "counter.v")
+
+    def timeless(self, report):
+        """A report's JSON without its times, which differ from run to run."""
+        r = json.loads(report)
+        for key in ("wall_time", "cpu_time", "jobs"):
+            r.pop(key, None)
+        for run in r["runs"]:
+            for key in [k for k in run if k.endswith("time")]:
+                del run[key]
+        return r
+
+    def test_report_as_vorbix_props_writes_it(self):
+        # The FIFO's planted fault (an unwanted property that ABC proves), and every latch of a
+        # counter drawn by number with a seed.
+        cases = [
+            (self.FIFO, ["--top", "fifo", "--frames", "4", "--latches", "count[2]", "--free-latches", "count",
+                         "--reachable", "count=4", "--prove"],
+             dict(top="fifo", frames=4, latches=["count[2]"], free_latches="count", reachable=["count=4"], prove=True)),
+            (self.COUNTER, ["--top", "counter", "--frames", "2", "--targets", "2", "--seed", "3"],
+             dict(top="counter", frames=2, targets=2, seed=3)),
+        ]
+        with tempfile.TemporaryDirectory() as d:
+            for design, args, keywords in cases:
+                out = os.path.join(d, "r.json")
+                cli = tool("vorbix-props", design, *args, "--json", out)
+                self.assertEqual(cli.returncode, 0, cli.stderr)
+                progress = []
+                r = vorbix.props(design, bin_dir=BIN, progress=progress.append, **keywords)
+                with open(out) as f:
+                    self.assertEqual(self.timeless(r.json()), self.timeless(f.read()), design)
+                self.assertEqual(r.table().splitlines()[:-1], cli.stdout.splitlines()[:-1], design)
+                self.assertTrue(r.complete)
+                self.assertEqual([p.text for p in r.properties], [p["text"] for p in json.loads(r.json())["properties"]])
+                self.assertEqual((progress[-1]["phase"], progress[-1]["runs_done"]), ("done", len(r.runs)))
+        fault = vorbix.props(self.FIFO, bin_dir=BIN, **cases[0][2])
+        self.assertEqual([(p.text, p.unwanted, p.proved, p.from_targets) for p in fault.properties],
+                         [("!count[2]", True, True, ["count[2]"])])
+        with tempfile.TemporaryDirectory() as d:
+            fault.write_aiger(os.path.join(d, "p.aag"))
+            with open(os.path.join(d, "p.aag")) as f:
+                self.assertEqual(f.readline().split()[0], "aag")
+
+    def test_ctrl_c_returns_the_runs_that_ended(self):
+        def interrupt(progress):
+            if progress["runs_done"] == 1:
+                os.kill(os.getpid(), signal.SIGINT)
+        r = vorbix.props(self.COUNTER, top="counter", frames=2, jobs=1, bin_dir=BIN, progress=interrupt)
+        self.assertFalse(r.complete)
+        self.assertFalse(json.loads(r.json())["complete"])
+        self.assertEqual([run.verdict for run in r.runs][:1], ["finished"])
+        self.assertIn("stopped", [run.verdict for run in r.runs])
+        self.assertIn("incomplete", repr(r))
+        # The interpreter's own handler is back.
+        with self.assertRaises(KeyboardInterrupt):
+            os.kill(os.getpid(), signal.SIGINT)
+            time.sleep(1)
+
+    def test_tools_found_on_path(self):
+        saved = os.environ["PATH"]
+        try:
+            os.environ["PATH"] = "/no/such/folder" + os.pathsep + BIN + os.pathsep + saved
+            r = vorbix.props(self.FIFO, top="fifo", frames=1, latches="count[0]", free_latches="count")
+            self.assertEqual([run.verified for run in r.runs], [True])
+        finally:
+            os.environ["PATH"] = saved
+
+    def test_faults_have_vorbix_props_messages(self):
+        fifo = [self.FIFO, "--top", "fifo"]
+        cases = [
+            (fifo + ["--frames", "0"], dict(frames=0)),
+            (fifo + ["--frames", "1", "--latches", "nosuch"], dict(frames=1, latches="nosuch")),
+            (fifo + ["--frames", "1", "--reachable", "count=9"], dict(frames=1, reachable=["count=9"])),
+            (fifo + ["--frames", "1", "--jobs", "0"], dict(frames=1, jobs=0)),
+            (["/no/such.aag", "--frames", "1"], dict(frames=1)),
+        ]
+        for args, keywords in cases:
+            cli = tool("vorbix-props", *args)
+            self.assertEqual(cli.returncode, 1, args)
+            message = cli.stderr.splitlines()[0]
+            self.assertTrue(message.startswith("vorbix-props: "), message)
+            top = {"top": "fifo"} if "--top" in args else {}
+            self.assertEqual(the_fault(lambda: vorbix.props(args[0], bin_dir=BIN, **top, **keywords)),
+                             message[len("vorbix-props: "):], args)
+        self.assertIn("the engines are", the_fault(lambda: vorbix.props(self.FIFO, frames=1, engine="no", bin_dir=BIN)))
+        self.assertEqual(the_fault(lambda: vorbix.props(self.FIFO, frames=1, bin_dir="/")),
+                         "bin_dir / has no vorbix and vorbix-check")
+
+
 class Documentation(unittest.TestCase):
     def test_help_explains_each_call(self):
         text = pydoc.render_doc(vorbix, renderer=pydoc.plaintext)
@@ -266,19 +359,19 @@ class Documentation(unittest.TestCase):
             found = [parameter_names(args) for _, args in signature.findall(obj.__doc__)]
             self.assertEqual(overloads, found, name)
 
-    def test_page_example_runs_as_shown(self):
-        """The python block of docs/python.md's design example, run from the top of the tree,
-        prints the text block that follows it."""
+    def test_page_examples_run_as_shown(self):
+        """The python blocks of docs/python.md's design examples, run from the top of the tree,
+        print the text block that follows each."""
         with open(os.path.join(SOURCE, "docs", "python.md")) as f:
             page = f.read()
-        m = re.search(r"^## From a design to its properties\n.*?^```python\n(.*?)^```\n.*?^```text\n(.*?)^```", page,
-                      re.M | re.S)
-        self.assertIsNotNone(m, "docs/python.md has no python block followed by its output")
         env = dict(os.environ, PATH=BIN + os.pathsep + os.environ["PATH"])
-        p = subprocess.run([sys.executable, "-c", m.group(1)], capture_output=True, text=True, cwd=SOURCE, env=env)
-        self.assertEqual(p.returncode, 0, p.stderr)
-        self.assertEqual(p.stdout, m.group(2))
-
+        for heading in ("From a design to its properties", "A design's properties in one call"):
+            m = re.search("^## " + re.escape(heading) + r"\n.*?^```python\n(.*?)^```\n.*?^```text\n(.*?)^```", page,
+                          re.M | re.S)
+            self.assertIsNotNone(m, f"docs/python.md has no section {heading} with a python block and its output")
+            p = subprocess.run([sys.executable, "-c", m.group(1)], capture_output=True, text=True, cwd=SOURCE, env=env)
+            self.assertEqual(p.returncode, 0, p.stderr)
+            self.assertEqual(p.stdout, m.group(2), heading)
 
 if __name__ == "__main__":
     unittest.main()
