@@ -19,9 +19,14 @@ class CMakeBuild(build_ext):
     the tools it uses, not the tools), then copies it to where the wheel takes it from."""
 
     def build_extension(self, ext):
-        build = os.path.abspath(self.build_temp)
-        configure = ["cmake", "-S", TOP, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DVORBIX_BUILD_TESTS=OFF", "-DVORBIX_PYTHON=ON", "-DPython_EXECUTABLE=" + sys.executable]
-        subprocess.run(configure, check=True)
+        # VORBIX_CMAKE_BUILD names a build of this tree, configured for this interpreter, whose
+        # module is brought up to date instead of building it afresh (the test suite's pip test).
+        build = os.environ.get("VORBIX_CMAKE_BUILD")
+        if not build:
+            build = os.path.abspath(self.build_temp)
+            configure = ["cmake", "-S", TOP, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DVORBIX_BUILD_TESTS=OFF",
+                         "-DVORBIX_PYTHON=ON", "-DPython_EXECUTABLE=" + sys.executable]
+            subprocess.run(configure, check=True)
         subprocess.run(["cmake", "--build", build, "--target", "vorbix_python", "-j", str(os.cpu_count() or 1)],
                        check=True)
         built = glob.glob(os.path.join(build, "python", "vorbix", "_vorbix*.so"))
