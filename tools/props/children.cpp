@@ -13,6 +13,8 @@
 #include <map>
 #include <thread>
 
+#include "core/cpu_time.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -24,9 +26,6 @@ struct Running {
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-double cpu_seconds(const rusage& ru) {
-  return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
-}
 
 // Starts the command in a process group of its own, standard input /dev/null. Returns its pid,
 // or -1 with the reason in message.
