@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
 
+#include "python/sigint_stops.h"
 #include "tools/problem/option_value.h"
 #include "vorbix/vorbix.hpp"
 
@@ -24,36 +24,6 @@ namespace {
 bool runs_tools(const std::filesystem::path& dir) {
   return access((dir / "vorbix").c_str(), X_OK) == 0 && access((dir / "vorbix-check").c_str(), X_OK) == 0;
 }
-
-// Set by SIGINT while a props call runs on the main thread.
-std::atomic<bool> sigint_seen{false};
-void on_sigint(int) { sigint_seen = true; }
-
-// SIGINT sets sigint_seen while one lives, on the main thread only (where Python handles
-// signals); the interpreter's handler is put back afterwards.
-class SigintSetsFlag {
- public:
-  SigintSetsFlag() {
-    py::object threading = py::module_::import("threading");
-    if (!threading.attr("current_thread")().is(threading.attr("main_thread")())) return;
-    sigint_seen = false;
-    struct sigaction sa = {};
-    sa.sa_handler = on_sigint;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    active_ = sigaction(SIGINT, &sa, &previous_) == 0;
-  }
-  ~SigintSetsFlag() {
-    if (active_) sigaction(SIGINT, &previous_, nullptr);
-  }
-  const std::atomic<bool>* flag() const { return active_ ? &sigint_seen : nullptr; }
-  SigintSetsFlag(const SigintSetsFlag&) = delete;
-  SigintSetsFlag& operator=(const SigintSetsFlag&) = delete;
-
- private:
-  bool active_ = false;
-  struct sigaction previous_ = {};
-};
 
 py::dict progress_dict(const Progress& p) {
   py::dict d;
@@ -132,8 +102,9 @@ Report props(const PropsCall& call) {
         }
       };
     }
-    SigintSetsFlag sigint;
-    o.stop = sigint.flag();
+    std::atomic<bool> interrupted(false);
+    SigintStops sigint(interrupted);
+    if (sigint.active()) o.stop = &interrupted;
     py::gil_scoped_release unlocked;
     return run_props(o);
   } catch (const vorbix::Error&) {
