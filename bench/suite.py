@@ -2,11 +2,13 @@
 stands for the ISCAS'89 netlist folder, ../shared/circuits) and the options of the vorbix run.
 Circuit problems are k frames unrolled from the reset state; their free variables are the
 latches after the last frame and their targets the reset unit clauses (all, or --targets N
-chosen by the seed). CPU times noted are rough, from one machine."""
+chosen by the seed). They are the whole unrollings (--keep-all), as recorded before vorbix-gen
+kept only the cone of influence by default, so that the record still holds their solutions and
+counters. CPU times noted are rough, from one machine."""
 
 
 def circuit(name, frames, *extra):
-    return ["bench", "{circuits}/%s.bench" % name, "--frames", str(frames)] + list(extra)
+    return ["bench", "{circuits}/%s.bench" % name, "--frames", str(frames), "--keep-all"] + list(extra)
 
 
 def random_cnf(variables, clauses, free, targets, seed, *extra):
