@@ -2,9 +2,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include <new>
-#include <stdexcept>
-
+#include "python/tool_faults.h"
 #include "tools/aig/properties.h"
 #include "tools/circuit/front_end.h"
 #include "tools/problem/option_value.h"
@@ -26,7 +24,7 @@ Circuit circuit(const std::string& design, int frames, const std::optional<std::
                 const std::optional<LatchList>& latches, const std::optional<LatchList>& free_latches,
                 std::optional<unsigned long long> seed, bool free_inputs, bool free_outputs,
                 const std::optional<std::string>& top) {
-  try {
+  return as_vorbix_error([&] {
     // vorbix-aig's bound and message for --frames.
     if (frames < 1 || frames > 1000000) throw OptionError("bad frame count '" + std::to_string(frames) + "'");
     CircuitOptions o;
@@ -44,13 +42,7 @@ Circuit circuit(const std::string& design, int frames, const std::optional<std::
     Circuit c{design, opts.frames, net.inputs.size(), net.latches.size(), net.outputs.size(), {}};
     c.unrolling = unroll(net, opts);
     return c;
-  } catch (const vorbix::Error&) {
-    throw;
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw vorbix::Error(1, "", e.what());
-  }
+  });
 }
 
 std::vector<std::string> explain(const Circuit& c, const ClauseList& solution) {
@@ -61,11 +53,7 @@ std::vector<std::string> explain(const Circuit& c, const ClauseList& solution) {
 }
 
 void write_circuit(const Circuit& c, const std::string& root) {
-  try {
+  as_vorbix_error([&] {
     save_unrolling(root, c.unrolling, "vorbix-aig " + c.design + " --frames " + std::to_string(c.frames));
-  } catch (const vorbix::Error&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw vorbix::Error(1, "", e.what());
-  }
+  });
 }

@@ -13,6 +13,7 @@
 #include "python/circuit.h"
 #include "python/props.h"
 #include "python/solve.h"
+#include "python/tool_faults.h"
 #include "tools/circuit/problem_map.h"
 #include "vorbix/vorbix.hpp"
 
@@ -179,11 +180,7 @@ properties as bad-state outputs of the design.)");
       .def("json", &report_json, "The report as vorbix-props --json writes it.")
       .def("csv", &report_csv, "The report as vorbix-props --csv writes it.")
       .def("write_aiger", [](const Report& r, const std::string& path) {
-             try {
-               write_report_aiger(path, r);
-             } catch (const std::exception& e) {
-               throw vorbix::Error(1, "", e.what());
-             }
+             as_vorbix_error([&] { write_report_aiger(path, r); });
            }, py::arg("path"), "Writes the properties as AIGER bad-state outputs of the design, as vorbix-props --aiger.")
       .def("__repr__", [](const Report& r) {
         Summary s = summarize(r);

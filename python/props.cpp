@@ -6,10 +6,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
-#include <stdexcept>
 
 #include "python/sigint_stops.h"
+#include "python/tool_faults.h"
 #include "tools/problem/option_value.h"
 #include "vorbix/vorbix.hpp"
 
@@ -89,7 +88,7 @@ std::string tools_folder() {
 }
 
 Report props(const PropsCall& call) {
-  try {
+  return as_vorbix_error([&] {
     PropsOptions o = options(call);
     if (!call.progress.is_none()) {
       py::object callback = call.progress;
@@ -107,11 +106,5 @@ Report props(const PropsCall& call) {
     if (sigint.active()) o.stop = &interrupted;
     py::gil_scoped_release unlocked;
     return run_props(o);
-  } catch (const vorbix::Error&) {
-    throw;
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw vorbix::Error(1, "", e.what());
-  }
+  });
 }
