@@ -18,6 +18,7 @@
 
 #include "tools/circuit/aiger.h"
 #include "tools/circuit/private_dir.h"
+#include "tools/problem/text_file.h"
 
 namespace {
 
@@ -37,13 +38,6 @@ std::string yosys_script(const std::string& top) {
   s += "; techmap; opt -fast; dffunmap; async2sync; aigmap; setundef -undriven -anyseq; opt_clean";
   s += "; select -assert-none t:$mem_v2";
   return s + "; write_aiger -vmap design.map design.aig";
-}
-
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 // Runs yosys with args in dir, its output and errors going to dir/yosys.log, its input

@@ -28,6 +28,7 @@
 #include "tools/circuit/front_end.h"
 #include "tools/circuit/private_dir.h"
 #include "tools/problem/option_value.h"
+#include "tools/problem/text_file.h"
 #include "tools/props/and_inverter.h"
 #include "tools/props/children.h"
 #include "tools/props/merge.h"
@@ -173,13 +174,6 @@ std::vector<std::string> write_run_problems(const std::string& folder, const Pre
   return roots;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // The runs as a vorbix-batch folder ran them: for each job of BATCH/jobs.txt, the target of
 // its problem root (runK) and its result.json; a target without a job or a result stays
 // "failed" with the reason. Throws when a job holds another problem than its target's.
@@ -188,13 +182,13 @@ void read_batch_runs(const std::string& batch, const std::string& planned, std::
   std::ifstream list(batch + "/jobs.txt");
   if (!list) throw std::runtime_error("cannot open " + batch + "/jobs.txt: is " + batch + " a vorbix-batch folder?");
   std::vector<char> seen(runs.size(), 0);
-  std::string design_cnf = read_file(planned + "/design.cnf"), design_txt = read_file(planned + "/design.txt");
+  std::string design_cnf = read_text(planned + "/design.cnf"), design_txt = read_text(planned + "/design.txt");
   for (std::string job; std::getline(list, job);) {
     if (job.empty() || job.find('/') != std::string::npos) continue;
     std::string folder = batch + "/jobs/" + job;
-    nlohmann::json spec = read_json(folder + "/job.json");
-    std::string problem = spec.is_object() && spec["source"].is_object() && spec["source"]["problem"].is_string()
-                              ? std::string(spec["source"]["problem"]) : "";
+    nlohmann::json job_file = read_json(folder + "/job.json");
+    std::string problem = job_file.is_object() && job_file["source"].is_object() && job_file["source"]["problem"].is_string()
+                              ? std::string(job_file["source"]["problem"]) : "";
     std::string base = problem.substr(problem.find_last_of('/') + 1);
     if (base.compare(0, 3, "run") != 0 || base.size() < 4 || base.size() > 12 ||
         base.find_first_not_of("0123456789", 3) != std::string::npos || std::stoul(base.substr(3)) >= runs.size())
@@ -202,8 +196,8 @@ void read_batch_runs(const std::string& batch, const std::string& planned, std::
     size_t k = std::stoul(base.substr(3));
     RunResult& run = runs[k];
     std::string root = folder + "/problem";
-    std::string clauses = read_file(root + ".clauses"), expected = read_file(planned + "/" + base + ".clauses");
-    if (clauses != expected || read_file(root + ".txt") != design_txt || read_file(root + ".cnf") != design_cnf)
+    std::string clauses = read_text(root + ".clauses"), expected = read_text(planned + "/" + base + ".clauses");
+    if (clauses != expected || read_text(root + ".txt") != design_txt || read_text(root + ".cnf") != design_cnf)
       throw std::runtime_error(folder + ": its problem is not that of target " + run.target +
                                " with these options (another design, frame count or latch list?)");
     seen[k] = 1;

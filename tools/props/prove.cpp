@@ -6,16 +6,10 @@
 #include <regex>
 #include <sstream>
 
+#include "tools/problem/text_file.h"
 #include "tools/props/children.h"
 
 namespace {
-
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 void write_text(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
