@@ -30,11 +30,12 @@ struct Engine {
   const char* name;
   bool (*run)(Solver::Impl& s);  // true when every target was done
   bool reports_attempts = false;  // fills Impl::attempts and answered_by itself (auto's engines)
+  bool shared_solver = false;     // works on a record set up with one shared solver (Vorbix::init)
 };
 const Engine kEngines[] = {
     {"points", [](Solver::Impl& s) { return run_points_engine(s.vx); }},
     {"subspace", [](Solver::Impl& s) { return run_subspace_engine(s.vx); }},
-    {"frames", [](Solver::Impl& s) { return run_frames_engine(s.vx); }},
+    {"frames", [](Solver::Impl& s) { return run_frames_engine(s.vx); }, false, true},
     {"bdd", [](Solver::Impl& s) { return run_bdd_engine(s.vx, {s.bdd_node_limit}); }},
     {"auto",
      [](Solver::Impl& s) {
@@ -43,7 +44,7 @@ const Engine kEngines[] = {
        for (const Attempt& a : run.attempts) s.attempts.push_back({a.engine, a.cpu_time, a.outcome});
        return run.finished;
      },
-     true},
+     true, true},
 };
 
 const Engine* find_engine(const std::string& name) {
@@ -143,11 +144,11 @@ bool Solver::solve() {
   double start = cpu_now();
   vx.set_time_limit(impl_->time_limit, impl_->clock);
   try {
-    timed(Phase::Setup, [&] { vx.init(); });
+    const Engine* engine = find_engine(impl_->engine);
+    timed(Phase::Setup, [&] { vx.init(engine->shared_solver); });
     // A reading or set-up that was stopped leaves nothing for an engine to run on: the run
     // ends not finished, with its counters at 0.
     impl_->engine_ran = true;
-    const Engine* engine = find_engine(impl_->engine);
     if (vx.stopped != Vorbix::Stopped::No) {
       // nothing to run on
     } else if (engine->reports_attempts) {

@@ -46,7 +46,7 @@ void form_blocking_clause(CLAUSE& blk_cls, const RetainedLits& reduced) {
 
 void BlockingClause::make(CLAUSE& blk_cls) {
   const Minisat::Solver& glob = *rec_.glob_slvr;
-  assert(glob.model.size() == (rec_.num_vars > 0 ? rec_.num_vars : 0));
+  assert(glob.model.size() >= (rec_.num_vars > 0 ? rec_.num_vars : 0));  // selectors after
   retained_.clear();
   reduce(retained_, glob.model);
   form_blocking_clause(blk_cls, retained_);

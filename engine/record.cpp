@@ -85,11 +85,23 @@ bool Vorbix::solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps) {
   return sat;
 }
 
+Minisat::lbool Vorbix::solve_limited(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps, int64_t conflicts) {
+  Minisat::lbool answer((uint8_t)2);  // undefined
+  if (stop.begin_solve(slvr)) {
+    solver_calls++;
+    slvr->setConfBudget(conflicts);
+    answer = timed(Phase::SolverCalls, [&] { return slvr->solveLimited(assumps); });
+    slvr->budgetOff();
+  }
+  stop.end_solve();
+  return answer;
+}
+
 void Vorbix::gen_impl_cls(CLAUSE& impl_cls, const Minisat::vec<Mlit>& assumps) {
   confl_set_.load(*glob_slvr);
   for (int i = 0; i < assumps.size(); i++) {
     Mlit c = ~assumps[i];
-    if (confl_set_.has(c)) impl_cls.push_back(mlit_to_lit(glob_slvr, c));
+    if (Minisat::var(c) < num_vars && confl_set_.has(c)) impl_cls.push_back(mlit_to_lit(glob_slvr, c));
   }
   confl_set_.clear();
 }
@@ -97,7 +109,7 @@ void Vorbix::gen_impl_cls(CLAUSE& impl_cls, const Minisat::vec<Mlit>& assumps) {
 bool Vorbix::add_solution_clause(LITS cls, Minisat::Solver* local) {
   timed(Phase::SolverCalls, [&] {
     accept_new_clause(glob_slvr, cls);
-    accept_new_clause(local, cls);
+    if (local != glob_slvr) accept_new_clause(local, cls);
   });
   return append_solution_clause(cls);
 }

@@ -8,6 +8,7 @@
 //   rec.read_input("dir/name");            // or rec.load(problem)
 //   rec.set_max_clauses(n); rec.set_time_limit(secs, clock);  // optional
 //   rec.init();                            // the problem's lists and the global solver
+//                                          // (init(true): one solver for all views, see there)
 //   bool finished = run_points_engine(rec);  // or another engine of api/solver.cpp's table
 //   ... rec.new_clauses, the counters, rec.stopped
 #pragma once
@@ -43,7 +44,17 @@ class Vorbix {
   };
   void set_max_clauses(int n) { max_new_clauses_ = n; }  // n <= 0: no limit
   void set_time_limit(float secs, CpuClock clock);       // secs -1: no limit
-  void init();
+  // shared: the global solver is also the local solver of every target's proof, so that the
+  // formula is held once. It holds each target clause C as C | s with a selector s of its own
+  // (target_selectors); the global view's assumptions make every s false, so that each C is in
+  // force, and a target's local view makes its own and the taken-out targets' s true. The
+  // engine loads it (load_shared_solver) once it needs it: after its cut search, whose
+  // network is then freed before the solver grows.
+  void init(bool shared = false);
+  bool shared() const { return shared_; }
+  // Loads the shared global solver unless it is there; false, with stopped set, when a stop
+  // request or the time limit ends the loading (the solver then holds part of the formula).
+  bool load_shared_solver();
 
   // The problem, fixed by init; the engines read it and never change it.
   int num_vars = 0;
@@ -61,8 +72,14 @@ class Vorbix {
   DNF target_clauses;
   int targets_done = 0;                // targets proven redundant
 
-  // The whole input formula and the solution so far; owned by the record.
+  // The whole input formula and the solution so far; owned by the record (with a shared
+  // solver, null until load_shared_solver).
   Minisat::Solver* glob_slvr = nullptr;
+  // With a shared solver: by target (in target_positions' order) its selector's solver variable.
+  std::vector<int> target_selectors;
+  // Appends the assumptions under which glob_slvr is the whole formula and the solution: none
+  // for a solver of its own, every selector false in a shared one.
+  void global_view(Minisat::vec<Mlit>& assumps) const;
 
   // The solution, in order of derivation, and the counters of the report.
   DNF new_clauses;
@@ -102,11 +119,14 @@ class Vorbix {
   // Solves slvr under assumps, unless a stop was requested; a request meanwhile interrupts the
   // solve. The answer means nothing once stop.requested() is true, which the caller asks first.
   bool solve(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps);
+  // solve within a budget of conflicts: true or false as solve's answer, undefined when the
+  // budget ran out first (or a stop interrupted it).
+  Minisat::lbool solve_limited(Minisat::Solver* slvr, const Minisat::vec<Mlit>& assumps, int64_t conflicts);
   // After glob_slvr refuted the assumptions: appends to impl_cls the complement of every
-  // assumption that the refutation used, in assumption order.
+  // assumption that the refutation used, in assumption order, selectors left out.
   void gen_impl_cls(CLAUSE& impl_cls, const Minisat::vec<Mlit>& assumps);
-  // Adds a clause to the solution, the global solver and local; false, with stopped set, when
-  // the solution has reached its size limit.
+  // Adds a clause to the solution, the global solver and local (once when local is the shared
+  // global solver); false, with stopped set, when the solution has reached its size limit.
   bool add_solution_clause(LITS cls, Minisat::Solver* local);
   // Adds a clause to the solution only (for an engine without solvers); false, with stopped
   // set, when the solution has reached its size limit.
@@ -135,6 +155,7 @@ class Vorbix {
   CLAUSE free_vars_;                   // numbers of root.txt, until init
   CLAUSE target_inds_;                 // numbers of root.clauses, until init
   int max_new_clauses_ = -1;
+  bool shared_ = false;
   float time_limit_ = -1;
   CpuClock clock_ = CpuClock::Process;
   double clock_start_ = 0;             // the thread's CPU time at init (CpuClock::Thread)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "io/problem.h"
+#include "core/phase_times.h"
 #include "engine/record.h"
 
 void Vorbix::read_input(const char* root) { load(read_problem(root, keep_going_check())); }
@@ -53,7 +54,33 @@ void initialize_cube_vects(const DNF& clauses, DNF& neg_occs, DNF& pos_occs) {
     fill_occs<size_t>(clauses, neg_occs, pos_occs);
 }
 
-void Vorbix::init() {
+// The clauses into the shared global solver, each target with its selector, a variable after
+// the formula's (decided false by default, the global view's value).
+bool Vorbix::load_shared_solver() {
+  if (glob_slvr) return stopped == Stopped::No;
+  PhaseScope scope(Phase::Setup);
+  glob_slvr = init_sat_solver(num_vars);
+  if (!keep_going()) return false;
+  for (size_t j = 0; j < target_positions.size(); j++) target_selectors.push_back(glob_slvr->newVar());
+  Minisat::vec<Mlit> mcls;
+  size_t next = 0;  // the next target in target_positions
+  for (size_t i = 0; i < all_clauses.size(); i++) {
+    if (i % 8192 == 8191 && !keep_going()) return false;
+    mcls.clear();
+    conv_to_mclause(mcls, all_clauses[i]);
+    if (next < target_positions.size() && (size_t)target_positions[next] == i)
+      mcls.push(Minisat::mkLit(target_selectors[next++]));
+    glob_slvr->addClause(mcls);
+  }
+  return true;
+}
+
+void Vorbix::global_view(Minisat::vec<Mlit>& assumps) const {
+  for (int s : target_selectors) assumps.push(Minisat::mkLit(s, true));
+}
+
+void Vorbix::init(bool shared) {
+  shared_ = shared;
   if (clock_ == CpuClock::Thread) clock_start_ = thread_cpu_seconds();
   if (stopped != Stopped::No) return;  // the reading was stopped: nothing to set up
   quant_flags.assign(num_vars > 0 ? num_vars : 0, 1);
@@ -77,8 +104,10 @@ void Vorbix::init() {
   pos_occs = DNF(std::vector<int>(), std::vector<size_t>(quant_flags.size() + 1, 0));
   initialize_cube_vects(all_clauses, neg_occs, pos_occs);
 
-  glob_slvr = init_sat_solver(num_vars);
-  if (keep_going()) accept_new_clauses(glob_slvr, all_clauses, keep_going_check());
+  if (!shared) {
+    glob_slvr = init_sat_solver(num_vars);
+    if (keep_going()) accept_new_clauses(glob_slvr, all_clauses, keep_going_check());
+  }
   num_new_clauses = 0;
   num_rem_pnts = 0;
   num_unrem_pnts = 0;

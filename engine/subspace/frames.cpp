@@ -21,6 +21,51 @@ const size_t kMaxCuts = 32;
 const double kPartShare = 0.5;
 const double kPartSecs = 30;
 
+// The local solver of one target's proof: the formula without the target and the targets
+// taken out, the solution, and the clauses that exclude covered subspaces. On a shared record
+// it is the global solver under assumptions (the selectors of the target and of those taken
+// out true, the others false) with a guard of its own, false in this view, in every excluding
+// clause: the formula is held once. Otherwise it is a solver of its own.
+class LocalView {
+ public:
+  // index: the target's place in target_positions; neg_targ: the target's literals negated.
+  LocalView(Vorbix& vx, size_t index, const Minisat::vec<Mlit>& neg_targ) : vx_(vx) {
+    if (vx.shared()) {
+      solver_ = vx.glob_slvr;
+      guard_ = solver_->newVar(Minisat::lbool(false)) + 1;  // decided true by default: out of the global view
+      for (size_t j = 0; j < vx.target_selectors.size(); j++) assumps_.push(Minisat::mkLit(vx.target_selectors[j], j < index));
+      assumps_.push(Minisat::mkLit(guard_ - 1, true));
+    } else {
+      own_ = vx.local_solver();
+      solver_ = own_.get();
+    }
+    for (int i = 0; i < neg_targ.size(); i++) assumps_.push(neg_targ[i]);
+  }
+  // The guard made true for good: its excluding clauses are satisfied, and the solver drops them.
+  ~LocalView() {
+    if (guard_ != 0) accept_new_clause(solver_, LITS(&guard_, 1));
+  }
+  LocalView(const LocalView&) = delete;
+  LocalView& operator=(const LocalView&) = delete;
+
+  Minisat::Solver* solver() const { return solver_; }
+  int guard() const { return guard_; }  // the literal of the excluding clauses, 0 for none
+  // A boundary point: a model of the view with the target false.
+  Answer solve() { return checked_solve(vx_, solver_, assumps_); }
+  // Adds a clause that the view alone holds.
+  void add(CLAUSE& cls) {
+    if (guard_ != 0) cls.push_back(guard_);
+    timed(Phase::SolverCalls, [&] { accept_new_clause(solver_, cls); });
+  }
+
+ private:
+  Vorbix& vx_;
+  Vorbix::LocalSolver own_;
+  Minisat::Solver* solver_ = nullptr;
+  int guard_ = 0;
+  Minisat::vec<Mlit> assumps_;
+};
+
 // What the proof of a target in the part of the formula before a cut showed.
 enum class PartOutcome { Redundant, NotRedundant, Unknown, Stopped };
 
@@ -38,7 +83,7 @@ class FramesEngine {
 
  private:
   FramesEngine(Vorbix& vx, bool nested, std::vector<std::vector<int>> chain)
-      : vx_(vx), nested_(nested), cubes_(vx), free_part_(vx), chain_(std::move(chain)), side_of_(vx.num_vars + 1, -1),
+      : vx_(vx), nested_(nested), cubes_(vx), free_part_(vx, true), chain_(std::move(chain)), side_of_(vx.num_vars + 1, -1),
         cut_of_(vx.num_vars + 1, -1), taken_(vx.num_vars + 1, 0), number_(vx.num_vars + 1, 0) {}
   void find_chain();
   void place_cuts();
@@ -50,7 +95,7 @@ class FramesEngine {
   Answer nearest_cut(const Model& point, int& cut);
   Answer probe(const Model& point, int cut);
   void covering_cube(int cut, const Model& model, CLAUSE& cube);
-  void exclude(Minisat::Solver* lslvr, const CLAUSE& cube);
+  void exclude(LocalView& local, const CLAUSE& cube);
   void prefer(const Model& point);
 
   Vorbix& vx_;
@@ -67,6 +112,7 @@ class FramesEngine {
   std::vector<char> taken_;      // by variable: scratch of covering_cube
   mutable std::vector<int> number_;  // by variable: scratch of part_before, 0 between calls
   Model model_;          // the global model of the last probe that had one
+  Model point_;          // the boundary point being covered (a shared solver's next model replaces its own)
   CLAUSE clause_;                // scratch
   CLAUSE part_;                  // scratch: a difference cube
 };
@@ -80,6 +126,7 @@ bool FramesEngine::run() {
     place_cuts();
   });
   if (whole_ == Cut::Kind::Stopped) return false;
+  if (vx_.shared() && !vx_.load_shared_solver()) return false;
   return vx_.prove_each_target([this](LITS targ) { return prove(targ); });
 }
 
@@ -149,6 +196,7 @@ Answer FramesEngine::probe(const Model& point, int cut) {
   clause_.clear();
   for (int v : cuts_[cut]) clause_.push_back(model_true(point, v) ? v : -v);
   Minisat::vec<Mlit> assumps;
+  vx_.global_view(assumps);
   add_assumps(assumps, clause_);
   Answer a = checked_solve(vx_, vx_.glob_slvr, assumps);
   if (a == Answer::Sat) vx_.glob_slvr->model.copyTo(model_);
@@ -217,11 +265,11 @@ void FramesEngine::prefer(const Model& point) {
   for (int v = 1; v <= vx_.num_vars; v++) vx_.glob_slvr->setPolarity(v - 1, Minisat::lbool(!is_true(point[v - 1])));
 }
 
-// Excludes the cube's points from the local solver.
-void FramesEngine::exclude(Minisat::Solver* lslvr, const CLAUSE& cube) {
+// Excludes the cube's points from the local view.
+void FramesEngine::exclude(LocalView& local, const CLAUSE& cube) {
   clause_.clear();
   for (int l : cube) clause_.push_back(-l);
-  timed(Phase::SolverCalls, [&] { accept_new_clause(lslvr, clause_); });
+  local.add(clause_);
 }
 
 // The part of the current formula (the remaining targets, the target being proven and the
@@ -295,7 +343,7 @@ PartOutcome FramesEngine::prove_before(int cut) {
     StopRequest& stop;
     ~EndNested() { stop.end_nested(); }
   } end_nested{vx_.stop};
-  part.init();
+  part.init(vx_.shared());
   bool proven = part.stopped == Vorbix::Stopped::No && FramesEngine(part, std::move(nearer)).run();
   vx_.solver_calls += part.solver_calls;
   if (vx_.stop.requested()) {
@@ -310,6 +358,7 @@ bool FramesEngine::prove(LITS targ) {
   Vorbix& vx = vx_;
   Minisat::vec<Mlit> neg_targ, assumps;
   add_negated_assumps(neg_targ, targ);
+  vx.global_view(assumps);
   CLAUSE cube, new_cls;
 
   if (whole_ == Cut::Kind::Separated) {
@@ -327,14 +376,16 @@ bool FramesEngine::prove(LITS targ) {
     if (o == PartOutcome::Redundant) return true;
     if (o == PartOutcome::Unknown) break;
   }
-  // The local solver only once no part settled the target: the whole formula, loaded once.
-  Vorbix::LocalSolver lslvr = vx.local_solver();
+  // The local view only once no part settled the target (prove_each_target took the target
+  // off the back of target_clauses, so its index is their number now).
+  LocalView local(vx, vx.target_clauses.size(), neg_targ);
   for (;;) {
     vx.progress.tick(vx.targets_done, vx.targets_total, vx.num_rem_pnts, vx.num_unrem_pnts, vx.num_new_clauses);
-    Answer a = checked_solve(vx_, lslvr.get(), neg_targ);
+    Answer a = local.solve();
     if (a == Answer::Stopped) return false;
     if (a == Answer::Unsat) return true;  // every boundary point lies in a covered subspace
-    const Model& point = lslvr->model;
+    local.solver()->model.copyTo(point_);
+    const Model& point = point_;
 
     bool covered = cubes_.blocked(targ, point, cube);
     if (!covered && !cuts_.empty()) {
@@ -351,21 +402,21 @@ bool FramesEngine::prove(LITS targ) {
     if (covered) {
       vx.num_unrem_pnts++;
       if (cube.empty()) return true;
-      exclude(lslvr.get(), cube);
+      exclude(local, cube);
       continue;
     }
-    FreePartStep::Outcome o = free_part_.take(point, lslvr.get());
+    FreePartStep::Outcome o = free_part_.take(point, local.solver(), local.guard());
     if (o == FreePartStep::Outcome::Stopped) return false;
     if (o == FreePartStep::Outcome::Redundant) return true;
     if (o == FreePartStep::Outcome::SolutionClause) continue;
     // Blocked: the global solver's model shows more covered subspaces.
     if (cubes_.difference_part(targ, point, vx.glob_slvr->model, cube) ||
         cubes_.difference(targ, point, vx.glob_slvr->model, cube))
-      exclude(lslvr.get(), cube);
+      exclude(local, cube);
     if (cuts_.empty()) continue;
     for (int c : {0, (int)cuts_.size() - 1}) {
       covering_cube(c, vx.glob_slvr->model, cube);
-      exclude(lslvr.get(), cube);
+      exclude(local, cube);
     }
   }
 }

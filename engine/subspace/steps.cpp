@@ -1,5 +1,7 @@
 #include "engine/subspace/steps.h"
 
+#include <algorithm>
+
 #include "core/phase_times.h"
 
 CutOptions cut_options(Vorbix& vx) { return CutOptions{&vx.neg_occs, &vx.pos_occs, vx.keep_going_check()}; }
@@ -14,8 +16,43 @@ Answer checked_solve(Vorbix& vx, Minisat::Solver* slvr, const Minisat::vec<Mlit>
   return sat ? Answer::Sat : Answer::Unsat;
 }
 
-FreePartStep::Outcome FreePartStep::take(const Model& point, Minisat::Solver* local) {
+namespace {
+// A try to leave a literal out of a solution clause gets this many conflicts: a free part
+// that the formula does not refute may take a long search to show so.
+const int64_t kShrinkConflicts = 100;
+}  // namespace
+
+// Leaves out of cls (implied by the formula: its negation refuted) each literal, last first,
+// whose negation the rest's refutation does not need, as a solve within a small budget of
+// conflicts shows; each refutation's final conflict becomes the clause. A shorter clause
+// excludes more free assignments at once and says more as a property. False when a limit or
+// a stop request came (cls is still implied then).
+bool FreePartStep::shrink(CLAUSE& cls) {
+  tried_ = cls;
+  for (size_t i = tried_.size(); i-- > 0 && cls.size() > 1;) {
+    auto at = std::find(cls.begin(), cls.end(), tried_[i]);
+    if (at == cls.end()) continue;  // a refutation left it out already
+    assumps_.clear();
+    vx_.global_view(assumps_);
+    for (int l : cls)
+      if (l != tried_[i]) assumps_.push(l > 0 ? Minisat::mkLit(l - 1, true) : Minisat::mkLit(-l - 1, false));
+    if (!vx_.check_time()) return false;
+    Minisat::lbool a = vx_.solve_limited(vx_.glob_slvr, assumps_, kShrinkConflicts);
+    if (vx_.stop.requested()) {
+      vx_.stopped = Vorbix::Stopped::Request;
+      return false;
+    }
+    if (a == Minisat::lbool(false)) {
+      cls.clear();
+      vx_.gen_impl_cls(cls, assumps_);
+    }
+  }
+  return true;
+}
+
+FreePartStep::Outcome FreePartStep::take(const Model& point, Minisat::Solver* local, int guard) {
   assumps_.clear();
+  vx_.global_view(assumps_);
   free_part_.clear();
   for (int v : vx_.free_list) free_part_.push_back(is_true(point[v - 1]) ? v : -v);
   add_assumps(assumps_, free_part_);
@@ -25,7 +62,9 @@ FreePartStep::Outcome FreePartStep::take(const Model& point, Minisat::Solver* lo
   if (a == Answer::Unsat) {
     vx_.num_rem_pnts++;
     vx_.gen_impl_cls(clause_, assumps_);
-    if (!vx_.add_solution_clause(clause_, local)) return Outcome::Stopped;
+    // A stop while shrinking still leaves an implied clause, which joins the solution.
+    bool shrunk = !shrink_ || shrink(clause_);
+    if (!vx_.add_solution_clause(clause_, local) || !shrunk) return Outcome::Stopped;
     return clause_.empty() ? Outcome::Redundant : Outcome::SolutionClause;
   }
   // Every assignment that contains the retained free literals extends the global solver's
@@ -33,6 +72,7 @@ FreePartStep::Outcome FreePartStep::take(const Model& point, Minisat::Solver* lo
   vx_.num_unrem_pnts++;
   blocking_.make(clause_);
   if (clause_.empty()) return Outcome::Redundant;
+  if (guard != 0) clause_.push_back(guard);
   timed(Phase::SolverCalls, [&] { accept_new_clause(local, clause_); });
   return Outcome::Blocked;
 }

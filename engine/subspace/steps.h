@@ -19,7 +19,8 @@ Answer checked_solve(Vorbix& vx, Minisat::Solver* slvr, const Minisat::vec<Mlit>
 
 class FreePartStep {
  public:
-  explicit FreePartStep(Vorbix& vx) : vx_(vx), blocking_(vx) {}
+  // shrink: each solution clause is made irredundant (see shrink) before it is added.
+  explicit FreePartStep(Vorbix& vx, bool shrink = false) : vx_(vx), blocking_(vx), shrink_(shrink) {}
 
   enum class Outcome {
     Stopped,         // a limit or a stop request: the proof ends unfinished
@@ -27,15 +28,21 @@ class FreePartStep {
     SolutionClause,  // the formula refutes the free part: a new solution clause
     Blocked          // glob_slvr has a model with the free part: its blocking clause is in local
   };
-  // Solves glob_slvr under point's free part. Refuted: the implied clause joins the solution
-  // (and local). Otherwise the blocking clause of glob_slvr's model goes to local, and the
-  // model stays there for the caller's further subspaces.
-  Outcome take(const Model& point, Minisat::Solver* local);
+  // Solves glob_slvr under point's free part (in its global view). Refuted: the implied clause
+  // joins the solution (and local). Otherwise the blocking clause of glob_slvr's model goes to
+  // local, and the model stays there for the caller's further subspaces. local may be the
+  // shared global solver; guard, when not 0, is then the DIMACS literal added to each clause
+  // that only the local view holds.
+  Outcome take(const Model& point, Minisat::Solver* local, int guard = 0);
 
  private:
+  bool shrink(CLAUSE& cls);
+
   Vorbix& vx_;
   BlockingClause blocking_;
+  bool shrink_;
   CLAUSE free_part_;
   CLAUSE clause_;
   Minisat::vec<Mlit> assumps_;
+  CLAUSE tried_;                 // scratch of shrink
 };
