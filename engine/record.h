@@ -75,10 +75,13 @@ class Vorbix {
   // The whole input formula and the solution so far; owned by the record (with a shared
   // solver, null until load_shared_solver).
   Minisat::Solver* glob_slvr = nullptr;
-  // With a shared solver: by target (in target_positions' order) its selector's solver variable.
+  // With a shared solver: by target (in target_positions' order) its selector's solver
+  // variable, and the guard of the local view in use (-1: none), whose clauses the global view
+  // switches off.
   std::vector<int> target_selectors;
+  int local_guard = -1;
   // Appends the assumptions under which glob_slvr is the whole formula and the solution: none
-  // for a solver of its own, every selector false in a shared one.
+  // for a solver of its own, every selector false and the local guard true in a shared one.
   void global_view(Minisat::vec<Mlit>& assumps) const;
 
   // The solution, in order of derivation, and the counters of the report.

@@ -77,6 +77,7 @@ bool Vorbix::load_shared_solver() {
 
 void Vorbix::global_view(Minisat::vec<Mlit>& assumps) const {
   for (int s : target_selectors) assumps.push(Minisat::mkLit(s, true));
+  if (local_guard >= 0) assumps.push(Minisat::mkLit(local_guard));
 }
 
 void Vorbix::init(bool shared) {

@@ -23,47 +23,75 @@ const double kPartSecs = 30;
 
 // The local solver of one target's proof: the formula without the target and the targets
 // taken out, the solution, and the clauses that exclude covered subspaces. On a shared record
-// it is the global solver under assumptions (the selectors of the target and of those taken
-// out true, the others false) with a guard of its own, false in this view, in every excluding
-// clause: the formula is held once. Otherwise it is a solver of its own.
+// it starts as the global solver under assumptions (the selectors of the target and of those
+// taken out true, the others false) with a guard of its own, false in this view, in every
+// excluding clause: the formula is held once. Each solve of either view visits the excluding
+// clauses that the other view moved their watches to, so once they are many against the
+// formula (kOwnShare of its clauses) the view moves to a solver of its own, as it is from the
+// start on a record without a shared solver.
 class LocalView {
  public:
   // index: the target's place in target_positions; neg_targ: the target's literals negated.
   LocalView(Vorbix& vx, size_t index, const Minisat::vec<Mlit>& neg_targ) : vx_(vx) {
-    if (vx.shared()) {
-      solver_ = vx.glob_slvr;
-      guard_ = solver_->newVar(Minisat::lbool(false)) + 1;  // decided true by default: out of the global view
-      for (size_t j = 0; j < vx.target_selectors.size(); j++) assumps_.push(Minisat::mkLit(vx.target_selectors[j], j < index));
-      assumps_.push(Minisat::mkLit(guard_ - 1, true));
-    } else {
-      own_ = vx.local_solver();
-      solver_ = own_.get();
+    for (int i = 0; i < neg_targ.size(); i++) neg_targ_.push(neg_targ[i]);
+    if (!vx.shared()) {
+      own_solver();
+      return;
     }
+    solver_ = vx.glob_slvr;
+    guard_ = solver_->newVar() + 1;
+    vx.local_guard = guard_ - 1;
+    for (size_t j = 0; j < vx.target_selectors.size(); j++) assumps_.push(Minisat::mkLit(vx.target_selectors[j], j < index));
+    assumps_.push(Minisat::mkLit(guard_ - 1, true));
     for (int i = 0; i < neg_targ.size(); i++) assumps_.push(neg_targ[i]);
   }
-  // The guard made true for good: its excluding clauses are satisfied, and the solver drops them.
-  ~LocalView() {
-    if (guard_ != 0) accept_new_clause(solver_, LITS(&guard_, 1));
-  }
+  ~LocalView() { retire_guard(); }
   LocalView(const LocalView&) = delete;
   LocalView& operator=(const LocalView&) = delete;
 
   Minisat::Solver* solver() const { return solver_; }
-  int guard() const { return guard_; }  // the literal of the excluding clauses, 0 for none
+  bool shared() const { return guard_ != 0; }
   // A boundary point: a model of the view with the target false.
   Answer solve() { return checked_solve(vx_, solver_, assumps_); }
   // Adds a clause that the view alone holds.
   void add(CLAUSE& cls) {
-    if (guard_ != 0) cls.push_back(guard_);
+    if (guard_ == 0) {
+      timed(Phase::SolverCalls, [&] { accept_new_clause(solver_, cls); });
+      return;
+    }
+    excluding_.push_back(cls);
+    cls.push_back(guard_);
     timed(Phase::SolverCalls, [&] { accept_new_clause(solver_, cls); });
+    if ((double)excluding_.size() > std::max(kOwnMin, kOwnShare * (double)vx_.all_clauses.size())) {
+      retire_guard();
+      own_solver();
+      for (LITS c : excluding_) accept_new_clause(solver_, c);
+      excluding_ = DNF();
+    }
   }
 
  private:
+  static constexpr double kOwnShare = 1.0 / 32, kOwnMin = 256;
+  void own_solver() {
+    own_ = vx_.local_solver();
+    solver_ = own_.get();
+    assumps_.clear();
+    for (int i = 0; i < neg_targ_.size(); i++) assumps_.push(neg_targ_[i]);
+  }
+  // The guard made true for good: its excluding clauses are satisfied, and the solver drops them.
+  void retire_guard() {
+    if (guard_ == 0) return;
+    accept_new_clause(vx_.glob_slvr, LITS(&guard_, 1));
+    vx_.local_guard = -1;
+    guard_ = 0;
+  }
+
   Vorbix& vx_;
   Vorbix::LocalSolver own_;
   Minisat::Solver* solver_ = nullptr;
-  int guard_ = 0;
-  Minisat::vec<Mlit> assumps_;
+  int guard_ = 0;                  // the excluding clauses' literal in a shared solver, 0 for none
+  Minisat::vec<Mlit> neg_targ_, assumps_;
+  DNF excluding_;                  // the excluding clauses so far, while shared
 };
 
 // What the proof of a target in the part of the formula before a cut showed.
@@ -381,6 +409,10 @@ bool FramesEngine::prove(LITS targ) {
   LocalView local(vx, vx.target_clauses.size(), neg_targ);
   for (;;) {
     vx.progress.tick(vx.targets_done, vx.targets_total, vx.num_rem_pnts, vx.num_unrem_pnts, vx.num_new_clauses);
+    // The global solver's preferences are the last point's; a shared local view takes the
+    // solver's own choices, as a solver of its own would.
+    if (local.shared())
+      for (int v = 1; v <= vx_.num_vars; v++) vx_.glob_slvr->setPolarity(v - 1, Minisat::lbool((uint8_t)2));
     Answer a = local.solve();
     if (a == Answer::Stopped) return false;
     if (a == Answer::Unsat) return true;  // every boundary point lies in a covered subspace
@@ -405,7 +437,7 @@ bool FramesEngine::prove(LITS targ) {
       exclude(local, cube);
       continue;
     }
-    FreePartStep::Outcome o = free_part_.take(point, local.solver(), local.guard());
+    FreePartStep::Outcome o = free_part_.take(point, local.solver(), [&](CLAUSE& cls) { local.add(cls); });
     if (o == FreePartStep::Outcome::Stopped) return false;
     if (o == FreePartStep::Outcome::Redundant) return true;
     if (o == FreePartStep::Outcome::SolutionClause) continue;

@@ -50,7 +50,8 @@ bool FreePartStep::shrink(CLAUSE& cls) {
   return true;
 }
 
-FreePartStep::Outcome FreePartStep::take(const Model& point, Minisat::Solver* local, int guard) {
+FreePartStep::Outcome FreePartStep::take(const Model& point, Minisat::Solver* local,
+                                         const std::function<void(CLAUSE&)>& add_local) {
   assumps_.clear();
   vx_.global_view(assumps_);
   free_part_.clear();
@@ -72,7 +73,9 @@ FreePartStep::Outcome FreePartStep::take(const Model& point, Minisat::Solver* lo
   vx_.num_unrem_pnts++;
   blocking_.make(clause_);
   if (clause_.empty()) return Outcome::Redundant;
-  if (guard != 0) clause_.push_back(guard);
-  timed(Phase::SolverCalls, [&] { accept_new_clause(local, clause_); });
+  if (add_local)
+    add_local(clause_);
+  else
+    timed(Phase::SolverCalls, [&] { accept_new_clause(local, clause_); });
   return Outcome::Blocked;
 }

@@ -3,6 +3,8 @@
 // free part where no cheaper subspace covers the point.
 #pragma once
 
+#include <functional>
+
 #include "engine/blocking_clause.h"
 #include "engine/record.h"
 #include "engine/subspace/cut.h"
@@ -31,9 +33,8 @@ class FreePartStep {
   // Solves glob_slvr under point's free part (in its global view). Refuted: the implied clause
   // joins the solution (and local). Otherwise the blocking clause of glob_slvr's model goes to
   // local, and the model stays there for the caller's further subspaces. local may be the
-  // shared global solver; guard, when not 0, is then the DIMACS literal added to each clause
-  // that only the local view holds.
-  Outcome take(const Model& point, Minisat::Solver* local, int guard = 0);
+  // shared global solver; add_local, when given, then takes the blocking clause instead.
+  Outcome take(const Model& point, Minisat::Solver* local, const std::function<void(CLAUSE&)>& add_local = {});
 
  private:
   bool shrink(CLAUSE& cls);
