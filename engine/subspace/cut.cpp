@@ -326,18 +326,53 @@ Cut separating_cut(const DNF& clauses, const std::vector<int>& targets, const st
   return CutSearch(clauses, targets, quant_flags, num_vars, options).next(max_size);
 }
 
+namespace {
+
+// The chain as a search that goes on where it stopped.
+class ChainSearch final : public CutChain {
+ public:
+  ChainSearch(const DNF& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags, int num_vars,
+              size_t max_size, size_t max_cuts, const CutOptions& options)
+      : options_(options), search_(clauses, targets, quant_flags, num_vars, options_), max_size_(max_size),
+        max_cuts_(max_cuts) {}
+  Cut next() override {
+    if (ended_ || given_ >= max_cuts_) return Cut();
+    Cut cut = search_.next(max_size_);
+    // An entry that is not a cut ends the chain; it is one only as the first, or a stop.
+    if (cut.kind != Cut::Kind::Found) {
+      ended_ = true;
+      if (given_ > 0 && cut.kind != Cut::Kind::Stopped) return Cut();
+    } else {
+      search_.pass(cut);
+    }
+    given_++;
+    return cut;
+  }
+
+ private:
+  CutOptions options_;  // the search keeps a reference to its check
+  CutSearch search_;
+  size_t max_size_, max_cuts_, given_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<CutChain> start_cut_chain(const DNF& clauses, const std::vector<int>& targets,
+                                          const std::vector<char>& quant_flags, int num_vars, size_t max_size,
+                                          size_t max_cuts, const CutOptions& options) {
+  return std::make_unique<ChainSearch>(clauses, targets, quant_flags, num_vars, max_size, max_cuts, options);
+}
+
 std::vector<Cut> cut_chain(const DNF& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags,
                            int num_vars, size_t max_size, size_t max_cuts, const CutOptions& options) {
-  CutSearch search(clauses, targets, quant_flags, num_vars, options);
+  ChainSearch search(clauses, targets, quant_flags, num_vars, max_size, max_cuts, options);
   std::vector<Cut> chain;
   while (chain.size() < max_cuts) {
-    Cut cut = search.next(max_size);
-    if (cut.kind != Cut::Kind::Found) {
-      if (chain.empty() || cut.kind == Cut::Kind::Stopped) chain.push_back(std::move(cut));
-      break;
-    }
-    search.pass(cut);
-    chain.push_back(std::move(cut));
+    Cut cut = search.next();
+    bool last = cut.kind != Cut::Kind::Found;
+    if (!last || chain.empty() || cut.kind == Cut::Kind::Stopped) chain.push_back(std::move(cut));
+    if (last) break;
   }
   return chain;
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/clauses.h"
@@ -51,3 +52,16 @@ Cut separating_cut(const DNF& clauses, const std::vector<int>& targets, const st
 // only entry, None or Separated (separating_cut's answer).
 std::vector<Cut> cut_chain(const DNF& clauses, const std::vector<int>& targets, const std::vector<char>& quant_flags,
                            int num_vars, size_t max_size, size_t max_cuts, const CutOptions& options = {});
+
+// cut_chain's cuts one at a time, for a caller that may need only the first few: next() gives
+// the chain's entries in order, and after its last one (an entry that is not Found, or the
+// max_cuts-th) an entry of kind None. The clauses, targets, flags and occurrence lists must
+// outlive it; it keeps a copy of the options.
+class CutChain {
+ public:
+  virtual ~CutChain() = default;
+  virtual Cut next() = 0;
+};
+std::unique_ptr<CutChain> start_cut_chain(const DNF& clauses, const std::vector<int>& targets,
+                                          const std::vector<char>& quant_flags, int num_vars, size_t max_size,
+                                          size_t max_cuts, const CutOptions& options = {});

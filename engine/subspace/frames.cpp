@@ -2,7 +2,9 @@
 #include "engine/subspace/frames.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include "core/fault.h"
 #include "core/phase_times.h"
@@ -113,8 +115,9 @@ class FramesEngine {
   FramesEngine(Vorbix& vx, bool nested, std::vector<std::vector<int>> chain)
       : vx_(vx), nested_(nested), cubes_(vx), free_part_(vx, true), chain_(std::move(chain)), side_of_(vx.num_vars + 1, -1),
         cut_of_(vx.num_vars + 1, -1), taken_(vx.num_vars + 1, 0), number_(vx.num_vars + 1, 0) {}
-  void find_chain();
-  void place_cuts();
+  bool more_cuts(size_t k);
+  void place(const std::vector<int>& cut);
+  bool global_ready() { return !vx_.shared() || vx_.load_shared_solver(); }
   bool close_side(const std::vector<int>& seeds, int index);
   bool on_side(int v, int cut) const { return side_of_[v] >= 0 && side_of_[v] <= cut; }
   bool prove(LITS targ);
@@ -131,7 +134,9 @@ class FramesEngine {
   RedundancyCubes cubes_;
   FreePartStep free_part_;       // the points engine's two cases on a point's free part
   Cut::Kind whole_ = Cut::Kind::None;  // Separated when no cut is needed
-  std::vector<std::vector<int>> chain_;  // the candidates for cuts_
+  std::vector<std::vector<int>> chain_;  // a nested run's candidates for cuts_
+  std::unique_ptr<CutChain> search_;     // the candidates still to come, while there may be some
+  std::vector<int> seeds_;               // where the next cut's side grows from
   std::vector<std::vector<int>> cuts_;  // nearest the targets first
   std::vector<int> side_of_;     // by variable: the first cut whose side holds it, -1 none
   std::vector<std::vector<int>> sides_;  // by cut: the variables whose first side is its
@@ -145,52 +150,61 @@ class FramesEngine {
   CLAUSE part_;                  // scratch: a difference cube
 };
 
+// The cuts come from the search as they are needed: the parts before the nearest cuts often
+// settle a target, and then neither the farther cuts nor the global solver are.
 bool FramesEngine::run() {
-  timed(Phase::CutSearch, [&] {
-    if (nested_)
-      whole_ = chain_.empty() ? Cut::Kind::None : Cut::Kind::Found;
-    else
-      find_chain();
-    place_cuts();
-  });
-  if (whole_ == Cut::Kind::Stopped) return false;
-  if (vx_.shared() && !vx_.load_shared_solver()) return false;
-  return vx_.prove_each_target([this](LITS targ) { return prove(targ); });
-}
-
-// The candidates for the chain of cuts, nearest the targets first; when there are none,
-// whether the targets need a cut at all.
-void FramesEngine::find_chain() {
-  std::vector<Cut> chain = cut_chain(vx_.all_clauses, vx_.target_positions, vx_.quant_flags, vx_.num_vars,
-                                     vx_.free_list.size(), kMaxCuts, cut_options(vx_));
-  // A last entry that is not a cut tells a stopped search, or the cases without any cut.
-  whole_ = chain.back().kind == Cut::Kind::Stopped ? Cut::Kind::Stopped : chain.front().kind;
-  for (Cut& cut : chain)
-    if (cut.kind == Cut::Kind::Found) chain_.push_back(std::move(cut.vars));
-}
-
-// The chain of cuts from the candidates, each kept only when the search from the side of the
-// cut before it (the targets' variables for the first) through the clauses, stopping at the
-// cut, meets no free variable and no variable of an earlier cut's side lies in it.
-void FramesEngine::place_cuts() {
-  if (whole_ != Cut::Kind::Found) return;
-  std::vector<int> seeds;
   for (int k : vx_.target_positions)
-    for (int l : vx_.all_clauses[k]) seeds.push_back(std::abs(l));
-  for (const std::vector<int>& cut : chain_) {
-    int index = (int)cuts_.size();
-    bool fits = true;
-    for (int v : cut) fits = fits && side_of_[v] < 0 && cut_of_[v] < 0;
-    if (!fits) continue;
-    for (int v : cut) cut_of_[v] = index;
-    if (!close_side(seeds, index)) {
-      for (int v : cut) cut_of_[v] = -1;
-      continue;
+    for (int l : vx_.all_clauses[k]) seeds_.push_back(std::abs(l));
+  bool go = timed(Phase::CutSearch, [&] {
+    if (nested_) {
+      whole_ = chain_.empty() ? Cut::Kind::None : Cut::Kind::Found;
+      for (const std::vector<int>& cut : chain_) place(cut);
+      return true;
     }
-    cuts_.push_back(cut);
-    sides_.push_back(std::move(side_));
-    seeds = cut;  // the next side grows from this cut, which it holds
+    search_ = start_cut_chain(vx_.all_clauses, vx_.target_positions, vx_.quant_flags, vx_.num_vars,
+                              vx_.free_list.size(), kMaxCuts, cut_options(vx_));
+    Cut first = search_->next();
+    whole_ = first.kind;
+    if (first.kind == Cut::Kind::Found)
+      place(first.vars);
+    else
+      search_.reset();
+    return whole_ != Cut::Kind::Stopped;
+  });
+  return go && vx_.prove_each_target([this](LITS targ) { return prove(targ); });
+}
+
+// Takes candidates from the cut search until there are more than k cuts or no candidate is
+// left (true), or the search was stopped (false, with vx.stopped set).
+bool FramesEngine::more_cuts(size_t k) {
+  return timed(Phase::CutSearch, [&] {
+    while (search_ && cuts_.size() <= k) {
+      Cut cut = search_->next();
+      if (cut.kind != Cut::Kind::Found) {
+        search_.reset();  // its lists go before the global solver grows
+        return cut.kind != Cut::Kind::Stopped;
+      }
+      place(cut.vars);
+    }
+    return true;
+  });
+}
+
+// Keeps a candidate as the next cut of the chain when the search from the side of the cut
+// before it (the targets' variables for the first) through the clauses, stopping at the cut,
+// meets no free variable and no variable of an earlier cut's side lies in it.
+void FramesEngine::place(const std::vector<int>& cut) {
+  int index = (int)cuts_.size();
+  for (int v : cut)
+    if (side_of_[v] >= 0 || cut_of_[v] >= 0) return;
+  for (int v : cut) cut_of_[v] = index;
+  if (!close_side(seeds_, index)) {
+    for (int v : cut) cut_of_[v] = -1;
+    return;
   }
+  cuts_.push_back(cut);
+  sides_.push_back(std::move(side_));
+  seeds_ = cut;  // the next side grows from this cut, which it holds
 }
 
 // Grows the side of cut index from seeds (with the sides before it) through the clauses,
@@ -386,26 +400,30 @@ bool FramesEngine::prove(LITS targ) {
   Vorbix& vx = vx_;
   Minisat::vec<Mlit> neg_targ, assumps;
   add_negated_assumps(neg_targ, targ);
-  vx.global_view(assumps);
   CLAUSE cube, new_cls;
 
   if (whole_ == Cut::Kind::Separated) {
     // The target's part of the formula holds no free variable: if the formula has a model,
     // that part has one whatever the free variables are, and the target is redundant.
+    if (!global_ready()) return false;
+    vx.global_view(assumps);  // the selectors are there once the solver is
     Answer a = checked_solve(vx_, vx.glob_slvr, assumps);
     if (a == Answer::Stopped) return false;
     if (a == Answer::Sat) return true;
   }
   // The parts before the cuts, nearest first, until one settles the target or runs out of time.
-  for (int cut = 0; !nested_ && cut < (int)cuts_.size(); cut++) {
+  for (size_t cut = 0; !nested_; cut++) {
+    if (!more_cuts(cut)) return false;
+    if (cut >= cuts_.size()) break;
     if (!vx_.check_time()) return false;
-    PartOutcome o = prove_before(cut);
+    PartOutcome o = prove_before((int)cut);
     if (o == PartOutcome::Stopped) return false;
     if (o == PartOutcome::Redundant) return true;
     if (o == PartOutcome::Unknown) break;
   }
   // The local view only once no part settled the target (prove_each_target took the target
   // off the back of target_clauses, so its index is their number now).
+  if (!more_cuts(SIZE_MAX) || !global_ready()) return false;
   LocalView local(vx, vx.target_clauses.size(), neg_targ);
   for (;;) {
     vx.progress.tick(vx.targets_done, vx.targets_total, vx.num_rem_pnts, vx.num_unrem_pnts, vx.num_new_clauses);
