@@ -81,7 +81,7 @@ void Vorbix::global_view(Minisat::vec<Mlit>& assumps) const {
 }
 
 void Vorbix::init(bool shared) {
-  shared_ = shared;
+  shared_ = shared && all_clauses.num_items() >= sharing.from_literals;
   if (clock_ == CpuClock::Thread) clock_start_ = thread_cpu_seconds();
   if (stopped != Stopped::No) return;  // the reading was stopped: nothing to set up
   quant_flags.assign(num_vars > 0 ? num_vars : 0, 1);
@@ -105,7 +105,7 @@ void Vorbix::init(bool shared) {
   pos_occs = DNF(std::vector<int>(), std::vector<size_t>(quant_flags.size() + 1, 0));
   initialize_cube_vects(all_clauses, neg_occs, pos_occs);
 
-  if (!shared) {
+  if (!shared_) {
     glob_slvr = init_sat_solver(num_vars);
     if (keep_going()) accept_new_clauses(glob_slvr, all_clauses, keep_going_check());
   }

@@ -209,17 +209,11 @@ TEST(Cli, OptionsWithoutEffectiveLimit) {
 // The subspace and frames engines on the example: the same report form and a sound solution
 // (vorbix-check verifies their solutions in the end-to-end runs).
 TEST(Cli, SubspaceEnginesSolveExample) {
-  // The frames engine's one shared solver finds other boundary points than two solvers do.
-  struct Row {
-    const char* engine;
-    int removable, unremovable;
-  };
-  for (const Row& row : {Row{"subspace", 4, 2}, Row{"frames", 2, 2}}) {
-    const char* engine = row.engine;
+  for (const char* engine : {"subspace", "frames"}) {
     Example ex;
     RunResult r = run_vorbix({"p", std::string("--engine=") + engine, "t60"}, ex.dir.path());
     EXPECT_EQ(r.status, 0) << engine;
-    EXPECT_EQ(without_time(r.out), report(row.removable, row.unremovable, "successful termination\n")) << engine;
+    EXPECT_EQ(without_time(r.out), report(4, 2, "successful termination\n")) << engine;
     EXPECT_EQ(r.err, "") << engine;
     expect_sound_solution(ex.dir, "p");
   }

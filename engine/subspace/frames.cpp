@@ -29,8 +29,8 @@ const double kPartSecs = 30;
 // taken out true, the others false) with a guard of its own, false in this view, in every
 // excluding clause: the formula is held once. Each solve of either view visits the excluding
 // clauses that the other view moved their watches to, so once they are many against the
-// formula (kOwnShare of its clauses) the view moves to a solver of its own, as it is from the
-// start on a record without a shared solver.
+// formula (Vorbix::Sharing) the view moves to a solver of its own, as it is from the start on
+// a record without a shared solver.
 class LocalView {
  public:
   // index: the target's place in target_positions; neg_targ: the target's literals negated.
@@ -64,7 +64,8 @@ class LocalView {
     excluding_.push_back(cls);
     cls.push_back(guard_);
     timed(Phase::SolverCalls, [&] { accept_new_clause(solver_, cls); });
-    if ((double)excluding_.size() > std::max(kOwnMin, kOwnShare * (double)vx_.all_clauses.size())) {
+    const Vorbix::Sharing& at = vx_.sharing;
+    if (excluding_.size() > at.own_min && (double)excluding_.size() > at.own_share * (double)vx_.all_clauses.size()) {
       retire_guard();
       own_solver();
       for (LITS c : excluding_) accept_new_clause(solver_, c);
@@ -73,7 +74,6 @@ class LocalView {
   }
 
  private:
-  static constexpr double kOwnShare = 1.0 / 32, kOwnMin = 256;
   void own_solver() {
     own_ = vx_.local_solver();
     solver_ = own_.get();
@@ -113,7 +113,7 @@ class FramesEngine {
 
  private:
   FramesEngine(Vorbix& vx, bool nested, std::vector<std::vector<int>> chain)
-      : vx_(vx), nested_(nested), cubes_(vx), free_part_(vx, true), chain_(std::move(chain)), side_of_(vx.num_vars + 1, -1),
+      : vx_(vx), nested_(nested), cubes_(vx), free_part_(vx, vx.shared()), chain_(std::move(chain)), side_of_(vx.num_vars + 1, -1),
         cut_of_(vx.num_vars + 1, -1), taken_(vx.num_vars + 1, 0), number_(vx.num_vars + 1, 0) {}
   bool more_cuts(size_t k);
   void place(const std::vector<int>& cut);

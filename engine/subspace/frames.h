@@ -28,12 +28,13 @@
 // model shows. Before any point, C is proven in the part of the formula before each cut,
 // nearest first, by a nested run on that part alone (its cut variables free): redundant there,
 // C is redundant in the whole formula (prove_before in frames.cpp). The formula is held
-// once, in the global solver (the record's shared set-up, loaded after the cut search): the
-// local solver is that solver under a view of assumptions in which C is taken out and the
-// excluding clauses, each guarded by the view's own literal, are in force; what it learns
-// with C's help keeps C's selector, so nothing learnt with C reaches a local model. Each
-// solution clause from a refutation is shrunk, a literal at a time, while the rest is still
-// refuted within a small budget of conflicts.
+// once on a large formula, in the global solver (the record's shared set-up, loaded once the
+// points need it): the local solver is that solver under a view of assumptions in which C is
+// taken out and the excluding clauses, each guarded by the view's own literal, are in force;
+// what it learns with C's help keeps C's selector, so nothing learnt with C reaches a local
+// model. In one solver a refutation's final conflict holds more of the point's literals, so
+// each solution clause is shrunk then, a literal at a time, while the rest is still refuted
+// within a small budget of conflicts. A smaller formula gets a local solver of its own.
 // Each solver call passes one place (checked_solve), which checks the time limit and a stop
 // request, which also reaches a nested run; a stopped run ends "not finished", with every
 // solution clause from a complete refutation.
