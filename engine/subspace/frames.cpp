@@ -33,9 +33,9 @@ const double kPartSecs = 30;
 // a record without a shared solver.
 class LocalView {
  public:
-  // index: the target's place in target_positions; neg_targ: the target's literals negated.
-  LocalView(Vorbix& vx, size_t index, const Minisat::vec<Mlit>& neg_targ) : vx_(vx) {
-    for (int i = 0; i < neg_targ.size(); i++) neg_targ_.push(neg_targ[i]);
+  // index: the target's place in target_positions; neg_targ: the target's literals negated,
+  // which must outlive the view.
+  LocalView(Vorbix& vx, size_t index, const Minisat::vec<Mlit>& neg_targ) : vx_(vx), neg_targ_(neg_targ) {
     if (!vx.shared()) {
       own_solver();
       return;
@@ -45,7 +45,7 @@ class LocalView {
     vx.local_guard = guard_ - 1;
     for (size_t j = 0; j < vx.target_selectors.size(); j++) assumps_.push(Minisat::mkLit(vx.target_selectors[j], j < index));
     assumps_.push(Minisat::mkLit(guard_ - 1, true));
-    for (int i = 0; i < neg_targ.size(); i++) assumps_.push(neg_targ[i]);
+    for (int i = 0; i < neg_targ_.size(); i++) assumps_.push(neg_targ_[i]);
   }
   ~LocalView() { retire_guard(); }
   LocalView(const LocalView&) = delete;
@@ -57,15 +57,14 @@ class LocalView {
   Answer solve() { return checked_solve(vx_, solver_, assumps_); }
   // Adds a clause that the view alone holds.
   void add(CLAUSE& cls) {
-    if (guard_ == 0) {
-      timed(Phase::SolverCalls, [&] { accept_new_clause(solver_, cls); });
-      return;
+    if (guard_ != 0) {
+      excluding_.push_back(cls);
+      cls.push_back(guard_);
     }
-    excluding_.push_back(cls);
-    cls.push_back(guard_);
     timed(Phase::SolverCalls, [&] { accept_new_clause(solver_, cls); });
     const Vorbix::Sharing& at = vx_.sharing;
-    if (excluding_.size() > at.own_min && (double)excluding_.size() > at.own_share * (double)vx_.all_clauses.size()) {
+    if (guard_ != 0 && excluding_.size() > at.own_min &&
+        (double)excluding_.size() > at.own_share * (double)vx_.all_clauses.size()) {
       retire_guard();
       own_solver();
       for (LITS c : excluding_) accept_new_clause(solver_, c);
@@ -77,8 +76,7 @@ class LocalView {
   void own_solver() {
     own_ = vx_.local_solver();
     solver_ = own_.get();
-    assumps_.clear();
-    for (int i = 0; i < neg_targ_.size(); i++) assumps_.push(neg_targ_[i]);
+    neg_targ_.copyTo(assumps_);
   }
   // The guard made true for good: its excluding clauses are satisfied, and the solver drops them.
   void retire_guard() {
@@ -92,7 +90,8 @@ class LocalView {
   Vorbix::LocalSolver own_;
   Minisat::Solver* solver_ = nullptr;
   int guard_ = 0;                  // the excluding clauses' literal in a shared solver, 0 for none
-  Minisat::vec<Mlit> neg_targ_, assumps_;
+  const Minisat::vec<Mlit>& neg_targ_;
+  Minisat::vec<Mlit> assumps_;
   DNF excluding_;                  // the excluding clauses so far, while shared
 };
 

@@ -30,12 +30,13 @@ const int64_t kShrinkConflicts = 100;
 bool FreePartStep::shrink(CLAUSE& cls) {
   tried_ = cls;
   for (size_t i = tried_.size(); i-- > 0 && cls.size() > 1;) {
-    auto at = std::find(cls.begin(), cls.end(), tried_[i]);
-    if (at == cls.end()) continue;  // a refutation left it out already
+    if (std::find(cls.begin(), cls.end(), tried_[i]) == cls.end()) continue;  // a refutation left it out already
+    rest_.clear();
+    for (int l : cls)
+      if (l != tried_[i]) rest_.push_back(l);
     assumps_.clear();
     vx_.global_view(assumps_);
-    for (int l : cls)
-      if (l != tried_[i]) assumps_.push(l > 0 ? Minisat::mkLit(l - 1, true) : Minisat::mkLit(-l - 1, false));
+    add_negated_assumps(assumps_, rest_);
     if (!vx_.check_time()) return false;
     Minisat::lbool a = vx_.solve_limited(vx_.glob_slvr, assumps_, kShrinkConflicts);
     if (vx_.stop.requested()) {

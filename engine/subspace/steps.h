@@ -45,5 +45,5 @@ class FreePartStep {
   CLAUSE free_part_;
   CLAUSE clause_;
   Minisat::vec<Mlit> assumps_;
-  CLAUSE tried_;                 // scratch of shrink
+  CLAUSE tried_, rest_;          // scratch of shrink
 };
