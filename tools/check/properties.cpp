@@ -66,8 +66,13 @@ std::vector<int> covering_cube(const CheckInput& in, CaDiCaL::Solver& f_solver) 
   return cube;
 }
 
-void prepare(CaDiCaL::Solver& solver, int num_vars) {
+// lucky: whether each solve first tries CaDiCaL's lucky phases (all false, all true, forward
+// and backward propagation), each a pass over the formula. They often find a first model of a
+// circuit's formula at once, but cost a solver that is solved again after each added clause
+// those passes every time, in vain where the next model lies near the last one.
+void prepare(CaDiCaL::Solver& solver, int num_vars, bool lucky = true) {
   solver.set("quiet", 1);  // the library's own messages would mix with the verdict
+  solver.set("lucky", lucky);
   solver.reserve(num_vars);
 }
 
@@ -318,10 +323,11 @@ class EquivalenceRounds {
  public:
   EquivalenceRounds(const CheckInput& in, const Layers& layers, CaDiCaL::Solver& f_solver)
       : in_(in), layers_(layers), f_solver_(f_solver) {
-    prepare(a_, in.num_vars);
+    prepare(a_, in.num_vars, false);
     for (size_t i = 0; i < in.formula.size(); i++)
       if (!in.is_target[i]) add_clause(a_, in.formula[i]);
     for (LITS c : in.solution) add_clause(a_, c);
+    prefer_a_model_of_f();
   }
 
   enum class Outcome { Holds, Fails, Open };
@@ -356,6 +362,14 @@ class EquivalenceRounds {
   const std::string& failure() const { return failure_; }
 
  private:
+  // Has a prefer, in each of its solves, the values of a model of F, which satisfies H and S
+  // (F implies S by now): its first solve finds that model without a conflict and the later
+  // ones models near it, where a search from nothing can take many conflicts.
+  void prefer_a_model_of_f() {
+    if (solve(f_solver_) != 10) return;  // no model to prefer
+    for (int v = 1; v <= in_.num_vars; v++) a_.phase(f_solver_.val(v) > 0 ? v : -v);
+  }
+
   void exclude(const std::vector<int>& cube) {
     for (int l : cube) a_.add(-l);
     a_.add(0);
