@@ -66,13 +66,14 @@ std::vector<int> covering_cube(const CheckInput& in, CaDiCaL::Solver& f_solver) 
   return cube;
 }
 
-// lucky: whether each solve first tries CaDiCaL's lucky phases (all false, all true, forward
-// and backward propagation), each a pass over the formula. They often find a first model of a
-// circuit's formula at once, but cost a solver that is solved again after each added clause
-// those passes every time, in vain where the next model lies near the last one.
-void prepare(CaDiCaL::Solver& solver, int num_vars, bool lucky = true) {
+// Without CaDiCaL's lucky phases: before each search they try fixed assignments (all false,
+// all true, propagation forwards and backwards), each a pass over the formula, and a model
+// they find ignores the phases the check asks the solver to prefer. The cubes of a round are
+// small only where F's model lies near a's (one problem's check took over 90 s with them and
+// 0.7 s without), and a's solves after each added clause would pay those passes every time.
+void prepare(CaDiCaL::Solver& solver, int num_vars) {
   solver.set("quiet", 1);  // the library's own messages would mix with the verdict
-  solver.set("lucky", lucky);
+  solver.set("lucky", 0);
   solver.reserve(num_vars);
 }
 
@@ -323,7 +324,7 @@ class EquivalenceRounds {
  public:
   EquivalenceRounds(const CheckInput& in, const Layers& layers, CaDiCaL::Solver& f_solver)
       : in_(in), layers_(layers), f_solver_(f_solver) {
-    prepare(a_, in.num_vars, false);
+    prepare(a_, in.num_vars);
     for (size_t i = 0; i < in.formula.size(); i++)
       if (!in.is_target[i]) add_clause(a_, in.formula[i]);
     for (LITS c : in.solution) add_clause(a_, c);
