@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/circuit/aiger.h"
+#include "tools/circuit/front_end.h"
 #include "tools/problem/option_value.h"
 #include "tools/props/merge.h"
 #include "tools/props/prove.h"
@@ -87,6 +88,22 @@ TEST(Selection, StateValues) {
   EXPECT_EQ(s.values.back(), std::make_pair(73, 1));
   EXPECT_EQ(s.values.front(), std::make_pair(4, 0));
   EXPECT_THROW(parse_state(net, "wide=1180591620717411303424"), OptionError);  // 2^70
+}
+
+// A latch without a name is shown as "lI", as in an AIGER symbol table, and that label must
+// select it again in both tools' latch lists and in a state; a named latch keeps its name only.
+TEST(Selection, UnnamedLatchesByTheirLabels) {
+  Netlist net = parse_aiger("aag 3 0 3 0 0\n2 2 0\n4 4 0\n6 6 0\nl1 mode\n", "labels.aag");
+  EXPECT_EQ(latch_label(net, 0), "l0");
+  EXPECT_EQ(latch_label(net, 1), "mode");
+  EXPECT_EQ(select_latches(net, "latches", "l2,mode,l0", true), (std::vector<int>{2, 1, 0}));
+  EXPECT_EQ(latch_list(net, "latches", "l2,1", true), (std::vector<int>{2, 1}));
+  EXPECT_EQ(parse_state(net, "l2=1").values, (std::vector<std::pair<int, int>>{{2, 1}}));
+  for (const char* wrong : {"l1", "l3", "l02", "l", "L0"}) {
+    SCOPED_TRACE(wrong);
+    EXPECT_THROW(select_latches(net, "latches", wrong, false), OptionError);
+    EXPECT_THROW(latch_list(net, "latches", wrong, false), OptionError);
+  }
 }
 
 TEST(Selection, ViolatesWhenEveryLiteralIsFalse) {

@@ -15,8 +15,7 @@ namespace {
 
 // The index of the latch named or numbered tok, or -1.
 int find_latch(const Netlist& net, const std::string& tok) {
-  for (size_t i = 0; i < net.latches.size(); i++)
-    if (net.signals[net.latches[i]].name == tok) return (int)i;
+  if (int named = latch_labelled(net, tok); named >= 0) return named;
   if (!tok.empty() && tok.find_first_not_of("0123456789") == std::string::npos && tok.size() < 10 &&
       std::stoul(tok) < net.latches.size())
     return (int)std::stoul(tok);

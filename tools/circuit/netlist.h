@@ -34,6 +34,25 @@ struct Netlist {
   int num_signals() const { return (int)signals.size(); }
 };
 
+// The name a latch is shown by: its own, or "lI" (I its index) for one without a name, as an
+// AIGER symbol table would name it.
+inline std::string latch_label(const Netlist& net, int latch) {
+  const std::string& name = net.signals[net.latches[latch]].name;
+  return name.empty() ? "l" + std::to_string(latch) : name;
+}
+
+// The latch that text names, by its own name or by the label of a latch without one; -1 for
+// none. So every name a report shows can be given back as an option.
+inline int latch_labelled(const Netlist& net, const std::string& text) {
+  for (size_t i = 0; i < net.latches.size(); i++)
+    if (net.signals[net.latches[i]].name == text) return (int)i;
+  bool label = text.size() >= 2 && text.size() <= 10 && text[0] == 'l' &&
+               text.find_first_not_of("0123456789", 1) == std::string::npos && (text[1] != '0' || text.size() == 2);
+  if (!label) return -1;
+  size_t i = std::stoul(text.substr(1));
+  return i < net.latches.size() && net.signals[net.latches[i]].name.empty() ? (int)i : -1;
+}
+
 struct UnrollOptions {
   int frames = 1;
   // Latch indices whose reset clauses are targets; no value: all of them.

@@ -30,9 +30,9 @@ const char* kUsage =
     "    after the last frame (only those of --free-latches, if given; with its inputs and\n"
     "    outputs, if asked); the targets are the reset clauses of all latches, of N random\n"
     "    ones (drawn with the seed), or of those listed. LATCHES is a comma-separated list of\n"
-    "    latch names or 0-based indices in file order. Only the cone of influence of the free\n"
-    "    variables and the constraints is written (a target outside it is redundant and left\n"
-    "    out), unless --keep-all. Also writes ROOT.map\n"
+    "    latch names (lI for latch I if it has none) or 0-based indices in file order. Only the\n"
+    "    cone of influence of the free variables and the constraints is written (a target\n"
+    "    outside it is redundant and left out), unless --keep-all. Also writes ROOT.map\n"
     "Both write ROOT.cnf, ROOT.txt and ROOT.clauses; the same arguments give the same files.\n"
     "vorbix-gen -h | --help\n"
     "    prints this text, as vorbix-gen without arguments does\n";

@@ -117,10 +117,6 @@ struct Prepared {
   std::vector<PartialState> states;
   Unrolling unrolled;        // every target's reset clause a target
   std::map<int, int> reset_clause;  // by latch with a reset value: its clause index
-  std::string name(int latch) const {
-    const std::string& n = net.signals[net.latches[latch]].name;
-    return n.empty() ? "l" + std::to_string(latch) : n;
-  }
 };
 
 Prepared prepare(const PropsOptions& o) {
@@ -258,7 +254,7 @@ Report run_props(const PropsOptions& o) {
   r.jobs = o.jobs > 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
   r.prove = o.prove;
   r.reachable = o.reachable;
-  auto name = [&](int latch) { return d.name(latch); };
+  auto name = [&](int latch) { return latch_label(d.net, latch); };
   for (int l : d.free) r.free_latches.push_back(name(l));
   r.circuit = is_and_inverter(o.design) ? net : to_and_inverter(net);
   std::map<int, int> latch_of_var, var_of_latch;

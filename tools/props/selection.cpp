@@ -10,13 +10,6 @@
 
 namespace {
 
-// The latch named name, or -1.
-int latch_named(const Netlist& net, const std::string& name) {
-  for (size_t i = 0; i < net.latches.size(); i++)
-    if (net.signals[net.latches[i]].name == name) return (int)i;
-  return -1;
-}
-
 // The latch numbered text in full, or -1.
 int latch_numbered(const Netlist& net, const std::string& text) {
   if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return -1;
@@ -27,7 +20,7 @@ int latch_numbered(const Netlist& net, const std::string& text) {
 // The latches an item stands for: the latch of that name, else a register's bits, else the
 // latch of that index; empty when none.
 std::vector<int> item_latches(const Netlist& net, const std::string& item) {
-  int named = latch_named(net, item);
+  int named = latch_labelled(net, item);
   if (named >= 0) return {named};
   std::vector<int> bits = register_bits(net, item);
   bits.erase(std::remove(bits.begin(), bits.end(), -1), bits.end());
@@ -93,7 +86,7 @@ std::vector<int> register_bits(const Netlist& net, const std::string& name) {
     by_bit[std::stoi(index)] = (int)i;
   }
   if (by_bit.empty()) {
-    int alone = latch_named(net, name);
+    int alone = latch_labelled(net, name);
     return alone >= 0 ? std::vector<int>{alone} : std::vector<int>{};
   }
   std::vector<int> bits(by_bit.rbegin()->first + 1, -1);
@@ -110,7 +103,7 @@ std::vector<int> select_latches(const Netlist& net, const std::string& option, c
       throw OptionError("--" + option + ": the design has no register, latch or latch number '" + item + "'");
     for (int l : found) {
       if (need_reset && net.signals[net.latches[l]].reset < 0)
-        throw OptionError("--" + option + ": latch '" + net.signals[net.latches[l]].name + "' of '" + item +
+        throw OptionError("--" + option + ": latch '" + latch_label(net, l) + "' of '" + item +
                           "' has no reset value, so it has no reset clause to take out");
       if (std::find(out.begin(), out.end(), l) == out.end()) out.push_back(l);
     }
@@ -130,7 +123,7 @@ PartialState parse_state(const Netlist& net, const std::string& text) {
     std::vector<int> bits;
     if (!value_bits(value, bits)) throw OptionError(where + "'" + value + "' is no number (decimal, 0x hex or 0b binary)");
     std::vector<int> latches;
-    int single = latch_named(net, name);
+    int single = latch_labelled(net, name);
     if (single < 0 && register_bits(net, name).empty()) single = latch_numbered(net, name);
     if (single >= 0)
       latches = {single};
