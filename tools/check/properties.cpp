@@ -328,7 +328,11 @@ class EquivalenceRounds {
     for (size_t i = 0; i < in.formula.size(); i++)
       if (!in.is_target[i]) add_clause(a_, in.formula[i]);
     for (LITS c : in.solution) add_clause(a_, c);
-    prefer_a_model_of_f();
+    // Each variable false where the search is free to choose, as MiniSat's default: on an
+    // unrolled circuit a's models then lie near F's, which differ from them only around the
+    // targets, and the cubes of where they differ stay small. (Preferring a model of F
+    // instead left one beemndhm2b2 check undecided after 60 s that this decides in 0.7 s.)
+    for (int v = 1; v <= in.num_vars; v++) a_.phase(-v);
   }
 
   enum class Outcome { Holds, Fails, Open };
@@ -363,14 +367,6 @@ class EquivalenceRounds {
   const std::string& failure() const { return failure_; }
 
  private:
-  // Has a prefer, in each of its solves, the values of a model of F, which satisfies H and S
-  // (F implies S by now): its first solve finds that model without a conflict and the later
-  // ones models near it, where a search from nothing can take many conflicts.
-  void prefer_a_model_of_f() {
-    if (solve(f_solver_) != 10) return;  // no model to prefer
-    for (int v = 1; v <= in_.num_vars; v++) a_.phase(f_solver_.val(v) > 0 ? v : -v);
-  }
-
   void exclude(const std::vector<int>& cube) {
     for (int l : cube) a_.add(-l);
     a_.add(0);
