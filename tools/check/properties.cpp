@@ -328,9 +328,9 @@ class EquivalenceRounds {
     for (size_t i = 0; i < in.formula.size(); i++)
       if (!in.is_target[i]) add_clause(a_, in.formula[i]);
     for (LITS c : in.solution) add_clause(a_, c);
-    // Each variable false where the search is free to choose, as MiniSat's default: on an
-    // unrolled circuit a's models then lie near F's, which differ from them only around the
-    // targets, and the cubes of where they differ stay small. (Preferring a model of F
+    // Each variable false where the search is free to choose, as MiniSat's default: on the
+    // unrolled circuits measured, a's models then lie near F's, which differ from them only
+    // around the targets, and the cubes of where they differ stay small. (Preferring a model of F
     // instead left one beemndhm2b2 check undecided after 60 s that this decides in 0.7 s.)
     for (int v = 1; v <= in.num_vars; v++) a_.phase(-v);
   }
