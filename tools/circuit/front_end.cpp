@@ -15,11 +15,8 @@ namespace {
 
 // The index of the latch named or numbered tok, or -1.
 int find_latch(const Netlist& net, const std::string& tok) {
-  if (int named = latch_labelled(net, tok); named >= 0) return named;
-  if (!tok.empty() && tok.find_first_not_of("0123456789") == std::string::npos && tok.size() < 10 &&
-      std::stoul(tok) < net.latches.size())
-    return (int)std::stoul(tok);
-  return -1;
+  int named = latch_labelled(net, tok);
+  return named >= 0 ? named : latch_numbered(net, tok);
 }
 
 // N latches with a reset value, drawn with the seed.

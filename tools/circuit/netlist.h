@@ -53,6 +53,13 @@ inline int latch_labelled(const Netlist& net, const std::string& text) {
   return i < net.latches.size() && net.signals[net.latches[i]].name.empty() ? (int)i : -1;
 }
 
+// The latch whose 0-based index text writes in full, or -1.
+inline int latch_numbered(const Netlist& net, const std::string& text) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return -1;
+  size_t i = std::stoul(text);
+  return i < net.latches.size() ? (int)i : -1;
+}
+
 struct UnrollOptions {
   int frames = 1;
   // Latch indices whose reset clauses are targets; no value: all of them.

@@ -254,8 +254,7 @@ Report run_props(const PropsOptions& o) {
   r.jobs = o.jobs > 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
   r.prove = o.prove;
   r.reachable = o.reachable;
-  auto name = [&](int latch) { return latch_label(d.net, latch); };
-  for (int l : d.free) r.free_latches.push_back(name(l));
+  for (int l : d.free) r.free_latches.push_back(latch_label(d.net, l));
   r.circuit = is_and_inverter(o.design) ? net : to_and_inverter(net);
   std::map<int, int> latch_of_var, var_of_latch;
   for (const MapEntry& e : unrolled.map) latch_of_var[e.var] = e.index, var_of_latch[e.index] = e.var;
@@ -269,7 +268,7 @@ Report run_props(const PropsOptions& o) {
   for (size_t k = 0; k < targets.size(); k++) {
     std::string root = roots[k];
     files[k].root = root;
-    r.runs[k].target = name(targets[k]);
+    r.runs[k].target = latch_label(d.net, targets[k]);
     r.runs[k].latch = targets[k];
     r.runs[k].verdict = "stopped";
     std::vector<std::string> argv{o.bin_dir + "/vorbix", root, "--engine=" + o.engine, "--stats=" + root + ".stats.json"};

@@ -10,13 +10,6 @@
 
 namespace {
 
-// The latch numbered text in full, or -1.
-int latch_numbered(const Netlist& net, const std::string& text) {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return -1;
-  size_t i = std::stoul(text);
-  return i < net.latches.size() ? (int)i : -1;
-}
-
 // The latches an item stands for: the latch of that name, else a register's bits, else the
 // latch of that index; empty when none.
 std::vector<int> item_latches(const Netlist& net, const std::string& item) {
