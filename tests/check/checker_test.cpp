@@ -76,6 +76,14 @@ const Case kCases[] = {
      "property 3 failed: the free-variable assignment -3 0 satisfies the solution and leaves the "
      "non-target clauses satisfiable but not the formula, which has no model with -3 0\n"},
     {"cut_right", "p cnf 3 3\n1 0\n-1 2 0\n-2 3 0\n", "3", "0", "p cnf 3 1\n3 0\n", false, 0, "verified\n"},
+    // Both kinds of layers ({x2} by distance and as the cut) take their turns, a round each
+    // for y3 to y6, before the one wrong assignment, all of them true, comes up.
+    {"cut_missing_clause_after_rounds", "p cnf 6 3\n1 0\n-1 2 0\n-2 -3 -4 -5 -6 0\n", "3 4 5 6", "0", "p cnf 6 0\n",
+     false, 1,
+     "property 3 failed: the free-variable assignment 3 4 5 6 0 satisfies the solution and leaves the "
+     "non-target clauses satisfiable but not the formula, which has no model with 3 4 5 6 0\n"},
+    {"cut_right_after_rounds", "p cnf 6 3\n1 0\n-1 2 0\n-2 -3 -4 -5 -6 0\n", "3 4 5 6", "0",
+     "p cnf 6 1\n-3 -4 -5 -6 0\n", false, 0, "verified\n"},
     // The other clauses imply the target, so nothing needs to be added.
     {"target_implied_by_rest", "p cnf 3 3\n3 1 0\n-3 2 0\n1 2 3 0\n", "1 2", "2", "p cnf 3 0\n", false, 0, "verified\n"},
 };

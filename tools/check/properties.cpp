@@ -1,7 +1,6 @@
 #include "tools/check/properties.h"
 
 #include <algorithm>
-#include <memory>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -311,19 +310,23 @@ int nearest_layer(const Layers& layers, CaDiCaL::Solver& a, CaDiCaL::Solver& f_s
   return usable[hi];
 }
 
-// The check of property 3 with one kind of layers, one model at a time. Solver a holds H and
-// S. While it has a model (x1, y), the layers around the targets are tried first, F's solver
-// preferring x1's values: a model of F with x1's values on a layer gives a cube of that layer,
-// or of where the two models differ, whose negation excludes from a only models whose free
-// values F satisfies. Else F is solved under y: no model makes y a counterexample; a model
-// (x2, y) gives a cube of y on which x2 satisfies F, and its negation excludes from a every
-// assignment of the free variables that contains the cube (and the cube of where x1 and x2
-// differ, when it has one, excludes more). Every exclusion leaves the counterexamples in a,
-// and each excludes a's model, so the rounds end with one, or with a unsatisfiable.
+// The check of property 3, one model at a time, the kinds of layers taking turns. Solver a
+// holds H and S. While it has a model (x1, y), the layers of this round's kind around the
+// targets are tried first, F's solver preferring x1's values: a model of F with x1's values on
+// a layer gives a cube of that layer, or of where the two models differ, whose negation
+// excludes from a only models whose free values F satisfies. Else F is solved under y: no
+// model makes y a counterexample; a model (x2, y) gives a cube of y on which x2 satisfies F,
+// and its negation excludes from a every assignment of the free variables that contains the
+// cube (and the cube of where x1 and x2 differ, when it has one, excludes more). Every
+// exclusion leaves the counterexamples in a, and each excludes a's model, so the rounds end
+// with one, or with a unsatisfiable. Which kind covers more at once differs from problem to
+// problem; in one solver each kind's cubes spare the other's rounds (a solver for each kind,
+// each ending alone, took a third more time in all on the answers of HWMCC'08 and HWMCC'13
+// runs measured, and held H twice).
 class EquivalenceRounds {
  public:
-  EquivalenceRounds(const CheckInput& in, const Layers& layers, CaDiCaL::Solver& f_solver)
-      : in_(in), layers_(layers), f_solver_(f_solver) {
+  EquivalenceRounds(const CheckInput& in, std::vector<const Layers*> kinds, CaDiCaL::Solver& f_solver)
+      : in_(in), kinds_(std::move(kinds)), f_solver_(f_solver) {
     prepare(a_, in.num_vars);
     for (size_t i = 0; i < in.formula.size(); i++)
       if (!in.is_target[i]) add_clause(a_, in.formula[i]);
@@ -339,10 +342,11 @@ class EquivalenceRounds {
   // One model of a; Fails with the evidence in failure().
   Outcome round() {
     if (solve(a_) != 10) return Outcome::Holds;
+    const Layers& layers = *kinds_[rounds_++ % kinds_.size()];
     for (int v = 1; v <= in_.num_vars; v++) f_solver_.phase(a_.val(v) > 0 ? v : -v);
-    if (int d = nearest_layer(layers_, a_, f_solver_)) {
-      std::vector<int> cube = layers_.covering_cube(d, f_solver_);
-      std::optional<std::vector<int>> part = layers_.difference_cube(a_, f_solver_);
+    if (int d = nearest_layer(layers, a_, f_solver_)) {
+      std::vector<int> cube = layers.covering_cube(d, f_solver_);
+      std::optional<std::vector<int>> part = layers.difference_cube(a_, f_solver_);
       if (part && part->size() < cube.size()) cube.swap(*part);
       exclude(cube);
       return Outcome::Open;
@@ -359,7 +363,7 @@ class EquivalenceRounds {
                  (core.empty() ? std::string("at all") : "with " + dimacs(core));
       return Outcome::Fails;
     }
-    std::optional<std::vector<int>> part = layers_.difference_cube(a_, f_solver_);
+    std::optional<std::vector<int>> part = layers.difference_cube(a_, f_solver_);
     exclude(covering_cube(in_, f_solver_));
     if (part) exclude(*part);
     return Outcome::Open;
@@ -373,24 +377,21 @@ class EquivalenceRounds {
   }
 
   const CheckInput& in_;
-  const Layers& layers_;
+  std::vector<const Layers*> kinds_;
+  size_t rounds_ = 0;
   CaDiCaL::Solver& f_solver_;
   CaDiCaL::Solver a_;
   std::string failure_;
 };
 
-// Property 3 by the rounds of each kind of layers in turn, one round each, until one of them
-// ends: each alone decides it, and which kind covers more at once differs from problem to
-// problem, so the check takes about as long as the faster one, twice over at most.
+// Property 3 by rounds until one ends it.
 Failure check_everywhere(const CheckInput& in, const std::vector<const Layers*>& kinds, CaDiCaL::Solver& f_solver) {
-  std::vector<std::unique_ptr<EquivalenceRounds>> checks;
-  for (const Layers* layers : kinds) checks.push_back(std::make_unique<EquivalenceRounds>(in, *layers, f_solver));
-  for (;;)
-    for (const std::unique_ptr<EquivalenceRounds>& check : checks) {
-      EquivalenceRounds::Outcome o = check->round();
-      if (o == EquivalenceRounds::Outcome::Holds) return std::nullopt;
-      if (o == EquivalenceRounds::Outcome::Fails) return check->failure();
-    }
+  EquivalenceRounds check(in, kinds, f_solver);
+  for (;;) {
+    EquivalenceRounds::Outcome o = check.round();
+    if (o == EquivalenceRounds::Outcome::Holds) return std::nullopt;
+    if (o == EquivalenceRounds::Outcome::Fails) return check.failure();
+  }
 }
 
 // The part of the problem on the side of usable layer d: the clauses with a variable below
