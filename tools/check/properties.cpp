@@ -26,26 +26,47 @@ void add_clause(CaDiCaL::Solver& solver, LITS c) {
   solver.add(0);
 }
 
-// A cube of the free literals of f_solver's model (x2, y) on which x2 keeps F true: each
-// clause of F that no true literal of x2 satisfies gets a true free literal, the one that
-// the most such clauses share, unless a literal already taken satisfies it. Non-target
-// clauses of free variables only are left out, as every assignment that still satisfies H
-// satisfies them. So every assignment of the free variables that contains the cube and
-// leaves H satisfiable satisfies F.
-std::vector<int> covering_cube(const CheckInput& in, CaDiCaL::Solver& f_solver) {
+// A model's values by variable (1 true, -1 false), read from the solver once: a walk over
+// all of F asks for a value per literal, each a call into the library.
+std::vector<signed char> model_values(CaDiCaL::Solver& solver, int num_vars) {
+  std::vector<signed char> value(num_vars + 1, 0);
+  for (int v = 1; v <= num_vars; v++) value[v] = solver.val(v) > 0 ? 1 : -1;
+  return value;
+}
+
+// The clauses of F with a free variable, in order: the model of F satisfies every other one
+// with a literal of x.
+std::vector<size_t> clauses_with_free(const CheckInput& in) {
+  std::vector<size_t> with_free;
+  for (size_t i = 0; i < in.formula.size(); i++) {
+    LITS c = in.formula[i];
+    if (std::any_of(c.begin(), c.end(), [&](int l) { return in.is_free[std::abs(l)]; })) with_free.push_back(i);
+  }
+  return with_free;
+}
+
+// A cube of the free literals of F's model (x2, y), given by its values, on which x2 keeps F
+// true: each clause of F that no true literal of x2 satisfies (one of with_free, the clauses
+// with a free variable) gets a true free literal, the one that the most such clauses share,
+// unless a literal already taken satisfies it. Non-target clauses of free variables only are
+// left out, as every assignment that still satisfies H satisfies them. So every assignment
+// of the free variables that contains the cube and leaves H satisfiable satisfies F.
+std::vector<int> covering_cube(const CheckInput& in, const std::vector<size_t>& with_free,
+                               const std::vector<signed char>& value) {
+  auto is_true = [&](int l) { return (l > 0 ? value[l] : -value[-l]) > 0; };
   std::vector<int> count(in.num_vars + 1, 0);  // by variable: clauses left where it is true
   std::vector<size_t> left;
-  for (size_t i = 0; i < in.formula.size(); i++) {
+  for (size_t i : with_free) {
     LITS c = in.formula[i];
     bool by_x = false, free_only = true;
     for (int l : c) {
-      by_x = by_x || (!in.is_free[std::abs(l)] && f_solver.val(l) > 0);
+      by_x = by_x || (!in.is_free[std::abs(l)] && is_true(l));
       free_only = free_only && in.is_free[std::abs(l)];
     }
     if (by_x || (free_only && !in.is_target[i])) continue;
     left.push_back(i);
     for (int l : c)
-      if (f_solver.val(l) > 0) count[std::abs(l)]++;
+      if (is_true(l)) count[std::abs(l)]++;
   }
   std::vector<char> taken(in.num_vars + 1, 0);
   std::vector<int> cube;
@@ -53,7 +74,7 @@ std::vector<int> covering_cube(const CheckInput& in, CaDiCaL::Solver& f_solver) 
     int pick = 0;
     bool done = false;
     for (int l : in.formula[i]) {
-      if (f_solver.val(l) < 0) continue;
+      if (!is_true(l)) continue;
       done = done || taken[std::abs(l)];
       if (pick == 0 || count[std::abs(l)] > count[std::abs(pick)]) pick = l;
     }
@@ -326,7 +347,7 @@ int nearest_layer(const Layers& layers, CaDiCaL::Solver& a, CaDiCaL::Solver& f_s
 class EquivalenceRounds {
  public:
   EquivalenceRounds(const CheckInput& in, std::vector<const Layers*> kinds, CaDiCaL::Solver& f_solver)
-      : in_(in), kinds_(std::move(kinds)), f_solver_(f_solver) {
+      : in_(in), kinds_(std::move(kinds)), with_free_(clauses_with_free(in)), f_solver_(f_solver) {
     prepare(a_, in.num_vars);
     for (size_t i = 0; i < in.formula.size(); i++)
       if (!in.is_target[i]) add_clause(a_, in.formula[i]);
@@ -364,7 +385,7 @@ class EquivalenceRounds {
       return Outcome::Fails;
     }
     std::optional<std::vector<int>> part = layers.difference_cube(a_, f_solver_);
-    exclude(covering_cube(in_, f_solver_));
+    exclude(covering_cube(in_, with_free_, model_values(f_solver_, in_.num_vars)));
     if (part) exclude(*part);
     return Outcome::Open;
   }
@@ -378,6 +399,7 @@ class EquivalenceRounds {
 
   const CheckInput& in_;
   std::vector<const Layers*> kinds_;
+  std::vector<size_t> with_free_;  // the clauses with a free variable
   size_t rounds_ = 0;
   CaDiCaL::Solver& f_solver_;
   CaDiCaL::Solver a_;
