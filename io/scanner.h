@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 // White space as the C library sees it: space, \t, \n, \v, \f and \r (9 to 13).
 inline bool is_space(int c) { return c == ' ' || (unsigned)(c - '\t') <= (unsigned)('\r' - '\t'); }
@@ -18,7 +18,9 @@ inline bool is_space(int c) { return c == ' ' || (unsigned)(c - '\t') <= (unsign
 
 class Scanner {
  public:
-  explicit Scanner(FILE* fp) : fp_(fp), buf_(VORBIX_SCANNER_BUFFER) {}
+  // The buffer is left uninitialized: only the pages that a read fills count towards the
+  // process's memory, so a small file costs what it holds, not the whole buffer.
+  explicit Scanner(FILE* fp) : fp_(fp), buf_(new char[VORBIX_SCANNER_BUFFER]), size_(VORBIX_SCANNER_BUFFER) {}
 
   // The next byte without consuming it, or EOF.
   int peek() {
@@ -35,7 +37,7 @@ class Scanner {
   // the end of the file. The view stays valid until the next call.
   std::string_view window() {
     if (pos_ == len_) refill();
-    return std::string_view(buf_.data() + pos_, len_ - pos_);
+    return std::string_view(buf_.get() + pos_, len_ - pos_);
   }
   // Consumes the first n bytes of the window.
   void consume(size_t n) { pos_ += n; }
@@ -50,7 +52,7 @@ class Scanner {
       if (i < len_ || !extend(start, i)) break;
     }
     pos_ = i;
-    return std::string_view(buf_.data() + start, i - start);
+    return std::string_view(buf_.get() + start, i - start);
   }
 
   // The system's error number when reading stopped on a read error, else 0.
@@ -68,8 +70,13 @@ class Scanner {
   // end of the file.
   bool extend(size_t& start, size_t& i) {
     size_t kept = len_ - start;
-    memmove(buf_.data(), buf_.data() + start, kept);
-    if (kept == buf_.size()) buf_.resize(2 * buf_.size());
+    memmove(buf_.get(), buf_.get() + start, kept);
+    if (kept == size_) {
+      std::unique_ptr<char[]> larger(new char[2 * size_]);
+      memcpy(larger.get(), buf_.get(), kept);
+      buf_ = std::move(larger);
+      size_ *= 2;
+    }
     size_t got = read_into(kept);
     start = 0;
     i = kept;
@@ -78,13 +85,14 @@ class Scanner {
   }
 
   size_t read_into(size_t at) {
-    size_t got = fread(buf_.data() + at, 1, buf_.size() - at, fp_);
+    size_t got = fread(buf_.get() + at, 1, size_ - at, fp_);
     if (got == 0 && ferror(fp_)) error_ = errno ? errno : EIO;
     return got;
   }
 
   FILE* fp_;
-  std::vector<char> buf_;
+  std::unique_ptr<char[]> buf_;
+  size_t size_;  // of buf_
   size_t pos_ = 0;
   size_t len_ = 0;
   int error_ = 0;
