@@ -1,6 +1,7 @@
 #include "tools/check/properties.h"
 
 #include <algorithm>
+#include <memory>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -331,23 +332,22 @@ int nearest_layer(const Layers& layers, CaDiCaL::Solver& a, CaDiCaL::Solver& f_s
   return usable[hi];
 }
 
-// The check of property 3, one model at a time, the kinds of layers taking turns. Solver a
-// holds H and S. While it has a model (x1, y), the layers of this round's kind around the
-// targets are tried first, F's solver preferring x1's values: a model of F with x1's values on
-// a layer gives a cube of that layer, or of where the two models differ, whose negation
-// excludes from a only models whose free values F satisfies. Else F is solved under y: no
-// model makes y a counterexample; a model (x2, y) gives a cube of y on which x2 satisfies F,
-// and its negation excludes from a every assignment of the free variables that contains the
-// cube (and the cube of where x1 and x2 differ, when it has one, excludes more). Every
-// exclusion leaves the counterexamples in a, and each excludes a's model, so the rounds end
-// with one, or with a unsatisfiable. Which kind covers more at once differs from problem to
-// problem; in one solver each kind's cubes spare the other's rounds (a solver for each kind,
-// each ending alone, took a third more time in all on the answers of HWMCC'08 and HWMCC'13
-// runs measured, and held H twice).
+// The check of property 3 with one kind of layers, one model at a time. Solver a holds H and
+// S. While it has a model (x1, y), the layers around the targets are tried first, F's solver
+// preferring x1's values: a model of F with x1's values on a layer gives a cube of that layer,
+// or of where the two models differ, whose negation excludes from a only models whose free
+// values F satisfies. Else F is solved under y: no model makes y a counterexample; a model
+// (x2, y) gives a cube of y on which x2 satisfies F, and its negation excludes from a every
+// assignment of the free variables that contains the cube (and the cube of where x1 and x2
+// differ, when it has one, excludes more). Every exclusion leaves the counterexamples in a,
+// and each excludes a's model, so the rounds end with one, or with a unsatisfiable. A cube
+// excluded by the rounds of another kind of layers holds no counterexample either: exclude
+// takes it too.
 class EquivalenceRounds {
  public:
-  EquivalenceRounds(const CheckInput& in, std::vector<const Layers*> kinds, CaDiCaL::Solver& f_solver)
-      : in_(in), kinds_(std::move(kinds)), with_free_(clauses_with_free(in)), f_solver_(f_solver) {
+  EquivalenceRounds(const CheckInput& in, const Layers& layers, const std::vector<size_t>& with_free,
+                    CaDiCaL::Solver& f_solver)
+      : in_(in), layers_(layers), with_free_(with_free), f_solver_(f_solver) {
     prepare(a_, in.num_vars);
     for (size_t i = 0; i < in.formula.size(); i++)
       if (!in.is_target[i]) add_clause(a_, in.formula[i]);
@@ -360,60 +360,75 @@ class EquivalenceRounds {
   }
 
   enum class Outcome { Holds, Fails, Open };
-  // One model of a; Fails with the evidence in failure().
+  // One model of a; Fails with the evidence in failure(). The cubes it excludes are in cubes()
+  // until the next round.
   Outcome round() {
+    cubes_.clear();
     if (solve(a_) != 10) return Outcome::Holds;
-    const Layers& layers = *kinds_[rounds_++ % kinds_.size()];
     for (int v = 1; v <= in_.num_vars; v++) f_solver_.phase(a_.val(v) > 0 ? v : -v);
-    if (int d = nearest_layer(layers, a_, f_solver_)) {
-      std::vector<int> cube = layers.covering_cube(d, f_solver_);
-      std::optional<std::vector<int>> part = layers.difference_cube(a_, f_solver_);
+    if (int d = nearest_layer(layers_, a_, f_solver_)) {
+      std::vector<int> cube = layers_.covering_cube(d, f_solver_);
+      std::optional<std::vector<int>> part = layers_.difference_cube(a_, f_solver_);
       if (part && part->size() < cube.size()) cube.swap(*part);
-      exclude(cube);
-      return Outcome::Open;
+      cubes_.push_back(std::move(cube));
+    } else {
+      std::vector<int> y;
+      for (int v : in_.free_vars) y.push_back(a_.val(v) > 0 ? v : -v);
+      for (int l : y) f_solver_.assume(l);
+      if (solve(f_solver_) == 20) {
+        std::vector<int> core;
+        for (int l : y)
+          if (f_solver_.failed(l)) core.push_back(l);
+        failure_ = "property 3 failed: the free-variable assignment " + dimacs(y) +
+                   " satisfies the solution and leaves the non-target clauses satisfiable but not the formula, which has no model " +
+                   (core.empty() ? std::string("at all") : "with " + dimacs(core));
+        return Outcome::Fails;
+      }
+      std::optional<std::vector<int>> part = layers_.difference_cube(a_, f_solver_);
+      cubes_.push_back(covering_cube(in_, with_free_, model_values(f_solver_, in_.num_vars)));
+      if (part) cubes_.push_back(std::move(*part));
     }
-    std::vector<int> y;
-    for (int v : in_.free_vars) y.push_back(a_.val(v) > 0 ? v : -v);
-    for (int l : y) f_solver_.assume(l);
-    if (solve(f_solver_) == 20) {
-      std::vector<int> core;
-      for (int l : y)
-        if (f_solver_.failed(l)) core.push_back(l);
-      failure_ = "property 3 failed: the free-variable assignment " + dimacs(y) +
-                 " satisfies the solution and leaves the non-target clauses satisfiable but not the formula, which has no model " +
-                 (core.empty() ? std::string("at all") : "with " + dimacs(core));
-      return Outcome::Fails;
-    }
-    std::optional<std::vector<int>> part = layers.difference_cube(a_, f_solver_);
-    exclude(covering_cube(in_, with_free_, model_values(f_solver_, in_.num_vars)));
-    if (part) exclude(*part);
+    for (const std::vector<int>& cube : cubes_) exclude(cube);
     return Outcome::Open;
   }
-  const std::string& failure() const { return failure_; }
-
- private:
+  const std::vector<std::vector<int>>& cubes() const { return cubes_; }
+  // Excludes the cube's assignments from a.
   void exclude(const std::vector<int>& cube) {
     for (int l : cube) a_.add(-l);
     a_.add(0);
   }
+  const std::string& failure() const { return failure_; }
 
+ private:
   const CheckInput& in_;
-  std::vector<const Layers*> kinds_;
-  std::vector<size_t> with_free_;  // the clauses with a free variable
-  size_t rounds_ = 0;
+  const Layers& layers_;
+  const std::vector<size_t>& with_free_;  // the clauses with a free variable
   CaDiCaL::Solver& f_solver_;
   CaDiCaL::Solver a_;
+  std::vector<std::vector<int>> cubes_;  // excluded by the last round
   std::string failure_;
 };
 
-// Property 3 by rounds until one ends it.
+// Property 3 by the rounds of each kind of layers in turn, one round each, until one of them
+// ends: each alone decides it, and which kind covers more at once differs from problem to
+// problem, so the check takes about as long as the faster one, twice over at most. Each
+// round's cubes go to the other kinds' solvers too, sparing them rounds (on 486 answers of
+// HWMCC designs, 847 s in all against 980 s), while each kind keeps its own order of models:
+// one solver for both kinds, which saved as much on most checks, took 45 s on a check that
+// each kind alone decides in 1.5 s.
 Failure check_everywhere(const CheckInput& in, const std::vector<const Layers*>& kinds, CaDiCaL::Solver& f_solver) {
-  EquivalenceRounds check(in, kinds, f_solver);
-  for (;;) {
-    EquivalenceRounds::Outcome o = check.round();
-    if (o == EquivalenceRounds::Outcome::Holds) return std::nullopt;
-    if (o == EquivalenceRounds::Outcome::Fails) return check.failure();
-  }
+  std::vector<size_t> with_free = clauses_with_free(in);
+  std::vector<std::unique_ptr<EquivalenceRounds>> checks;
+  for (const Layers* layers : kinds) checks.push_back(std::make_unique<EquivalenceRounds>(in, *layers, with_free, f_solver));
+  for (;;)
+    for (const std::unique_ptr<EquivalenceRounds>& check : checks) {
+      EquivalenceRounds::Outcome o = check->round();
+      if (o == EquivalenceRounds::Outcome::Holds) return std::nullopt;
+      if (o == EquivalenceRounds::Outcome::Fails) return check->failure();
+      for (const std::unique_ptr<EquivalenceRounds>& other : checks)
+        if (other != check)
+          for (const std::vector<int>& cube : check->cubes()) other->exclude(cube);
+    }
 }
 
 // The part of the problem on the side of usable layer d: the clauses with a variable below
