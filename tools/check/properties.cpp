@@ -27,37 +27,37 @@ void add_clause(CaDiCaL::Solver& solver, LITS c) {
   solver.add(0);
 }
 
-// A model's values by variable (1 true, -1 false), read from the solver once: a walk over
-// all of F asks for a value per literal, each a call into the library.
-std::vector<signed char> model_values(CaDiCaL::Solver& solver, int num_vars) {
-  std::vector<signed char> value(num_vars + 1, 0);
-  for (int v = 1; v <= num_vars; v++) value[v] = solver.val(v) > 0 ? 1 : -1;
-  return value;
-}
-
-// The clauses of F with a free variable, in order: the model of F satisfies every other one
-// with a literal of x.
-std::vector<size_t> clauses_with_free(const CheckInput& in) {
-  std::vector<size_t> with_free;
-  for (size_t i = 0; i < in.formula.size(); i++) {
-    LITS c = in.formula[i];
-    if (std::any_of(c.begin(), c.end(), [&](int l) { return in.is_free[std::abs(l)]; })) with_free.push_back(i);
+// The clauses of F with a free variable, in order, and their variables: the model of F
+// satisfies every other clause with a literal of x, so a cube over the free variables looks
+// at these alone, and at the model's values on their variables.
+struct FreeClauses {
+  explicit FreeClauses(const CheckInput& in) {
+    std::vector<char> seen(in.num_vars + 1, 0);
+    for (size_t i = 0; i < in.formula.size(); i++) {
+      LITS c = in.formula[i];
+      if (std::none_of(c.begin(), c.end(), [&](int l) { return in.is_free[std::abs(l)]; })) continue;
+      clauses.push_back(i);
+      for (int l : c)
+        if (!seen[std::abs(l)]) seen[std::abs(l)] = 1, vars.push_back(std::abs(l));
+    }
   }
-  return with_free;
-}
+  std::vector<size_t> clauses;
+  std::vector<int> vars;
+};
 
-// A cube of the free literals of F's model (x2, y), given by its values, on which x2 keeps F
-// true: each clause of F that no true literal of x2 satisfies (one of with_free, the clauses
-// with a free variable) gets a true free literal, the one that the most such clauses share,
-// unless a literal already taken satisfies it. Non-target clauses of free variables only are
-// left out, as every assignment that still satisfies H satisfies them. So every assignment
-// of the free variables that contains the cube and leaves H satisfiable satisfies F.
-std::vector<int> covering_cube(const CheckInput& in, const std::vector<size_t>& with_free,
+// A cube of the free literals of F's model (x2, y) on which x2 keeps F true, with the model's
+// value (1 true, -1 false) of each variable of the clauses with a free variable in value:
+// each of those clauses that no true literal of x2 satisfies gets a true free literal, the
+// one that the most such clauses share, unless a literal already taken satisfies it.
+// Non-target clauses of free variables only are left out, as every assignment that still
+// satisfies H satisfies them. So every assignment of the free variables that contains the
+// cube and leaves H satisfiable satisfies F.
+std::vector<int> covering_cube(const CheckInput& in, const FreeClauses& with_free,
                                const std::vector<signed char>& value) {
   auto is_true = [&](int l) { return (l > 0 ? value[l] : -value[-l]) > 0; };
   std::vector<int> count(in.num_vars + 1, 0);  // by variable: clauses left where it is true
   std::vector<size_t> left;
-  for (size_t i : with_free) {
+  for (size_t i : with_free.clauses) {
     LITS c = in.formula[i];
     bool by_x = false, free_only = true;
     for (int l : c) {
@@ -345,9 +345,9 @@ int nearest_layer(const Layers& layers, CaDiCaL::Solver& a, CaDiCaL::Solver& f_s
 // takes it too.
 class EquivalenceRounds {
  public:
-  EquivalenceRounds(const CheckInput& in, const Layers& layers, const std::vector<size_t>& with_free,
+  EquivalenceRounds(const CheckInput& in, const Layers& layers, const FreeClauses& with_free,
                     CaDiCaL::Solver& f_solver)
-      : in_(in), layers_(layers), with_free_(with_free), f_solver_(f_solver) {
+      : in_(in), layers_(layers), with_free_(with_free), value_(in.num_vars + 1, 0), f_solver_(f_solver) {
     prepare(a_, in.num_vars);
     for (size_t i = 0; i < in.formula.size(); i++)
       if (!in.is_target[i]) add_clause(a_, in.formula[i]);
@@ -385,7 +385,9 @@ class EquivalenceRounds {
         return Outcome::Fails;
       }
       std::optional<std::vector<int>> part = layers_.difference_cube(a_, f_solver_);
-      cubes_.push_back(covering_cube(in_, with_free_, model_values(f_solver_, in_.num_vars)));
+      // The values read once each: covering_cube looks at them a literal at a time.
+      for (int v : with_free_.vars) value_[v] = f_solver_.val(v) > 0 ? 1 : -1;
+      cubes_.push_back(covering_cube(in_, with_free_, value_));
       if (part) cubes_.push_back(std::move(*part));
     }
     for (const std::vector<int>& cube : cubes_) exclude(cube);
@@ -402,7 +404,8 @@ class EquivalenceRounds {
  private:
   const CheckInput& in_;
   const Layers& layers_;
-  const std::vector<size_t>& with_free_;  // the clauses with a free variable
+  const FreeClauses& with_free_;
+  std::vector<signed char> value_;  // scratch: F's model on with_free_.vars
   CaDiCaL::Solver& f_solver_;
   CaDiCaL::Solver a_;
   std::vector<std::vector<int>> cubes_;  // excluded by the last round
@@ -417,7 +420,7 @@ class EquivalenceRounds {
 // one solver for both kinds, which saved as much on most checks, took 45 s on a check that
 // each kind alone decides in 1.5 s.
 Failure check_everywhere(const CheckInput& in, const std::vector<const Layers*>& kinds, CaDiCaL::Solver& f_solver) {
-  std::vector<size_t> with_free = clauses_with_free(in);
+  FreeClauses with_free(in);
   std::vector<std::unique_ptr<EquivalenceRounds>> checks;
   for (const Layers* layers : kinds) checks.push_back(std::make_unique<EquivalenceRounds>(in, *layers, with_free, f_solver));
   for (;;)
