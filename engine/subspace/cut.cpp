@@ -49,23 +49,28 @@ class Poll {
 // What augment returns when the caller's check stopped it.
 const int kStopped = -1;
 
-// A flow network in compressed form: the arcs of node u are first[u] to first[u+1]-1, and
-// arc a's reverse is a ^ 1 (arcs are made in pairs, so an arc's tail is its reverse's head).
+// A flow network in compressed form: the arcs leaving node u are at places first[u] to
+// first[u+1]-1, each with its head, its capacity left and the place of its reverse. It is
+// built in two passes over the same arcs in the same order: count() for each arc, then
+// place() for each; every node then lists its arcs in the order they were given, the reverse
+// of an arc right after the arcs given before it, so the searches meet them in that order.
 class Network {
  public:
-  Network(int nodes, Poll& poll) : nodes_(nodes), poll_(poll) {}
-  // Adds an arc and its reverse.
-  void arc(int from, int to, int cap) {
-    to_.push_back(to), cap_.push_back(cap);
-    to_.push_back(from), cap_.push_back(0);
-  }
-  void finish() {
-    first_.assign(nodes_ + 1, 0);
-    for (size_t a = 0; a < to_.size(); a++) first_[to_[a ^ 1] + 1]++;
+  Network(int nodes, Poll& poll) : nodes_(nodes), poll_(poll), first_(nodes + 1, 0) {}
+  // The first pass: an arc from from to to, and its reverse.
+  void count(int from, int to) { first_[from + 1]++, first_[to + 1]++; }
+  // Between the passes.
+  void start_placing() {
     for (int u = 0; u < nodes_; u++) first_[u + 1] += first_[u];
-    std::vector<int> next(first_.begin(), first_.end() - 1);
-    order_.resize(to_.size());
-    for (size_t a = 0; a < to_.size(); a++) order_[next[to_[a ^ 1]]++] = (int)a;
+    next_.assign(first_.begin(), first_.end() - 1);
+    to_.resize(first_[nodes_]), cap_.resize(first_[nodes_]), rev_.resize(first_[nodes_]);
+  }
+  // The second pass: the arcs of count() in the same order, each with its capacity (its
+  // reverse has none).
+  void place(int from, int to, int cap) {
+    int a = next_[from]++, r = next_[to]++;
+    to_[a] = to, cap_[a] = cap, rev_[a] = r;
+    to_[r] = from, cap_[r] = 0, rev_[r] = a;
   }
   // One phase of Dinic's algorithm: the shortest augmenting paths from s to t, as many as
   // fit side by side, found by depth-first search in the breadth-first levels. Returns the
@@ -84,7 +89,7 @@ class Network {
         // Finite flow is at most one unit per node, so a larger bottleneck is a path of
         // unbounded arcs only (some of them carrying flow already).
         if (bottleneck > nodes_) return INT_MAX;
-        for (int a : path) cap_[a] -= bottleneck, cap_[a ^ 1] += bottleneck;
+        for (int a : path) cap_[a] -= bottleneck, cap_[rev_[a]] += bottleneck;
         added += bottleneck;
         path.clear();
         u = s;
@@ -92,16 +97,16 @@ class Network {
       }
       int& j = next_[u];
       int from = j;
-      while (j < first_[u + 1] && !(cap_[order_[j]] > 0 && level_[to_[order_[j]]] == level_[u] + 1)) j++;
+      while (j < first_[u + 1] && !(cap_[j] > 0 && level_[to_[j]] == level_[u] + 1)) j++;
       poll_.charge((uint64_t)(j - from));
       if (j < first_[u + 1]) {
-        path.push_back(order_[j]);
-        u = to_[order_[j]];
+        path.push_back(j);
+        u = to_[j];
         continue;
       }
       if (u == s) return added;
       level_[u] = -1;  // a dead end for the rest of the phase
-      u = to_[path.back() ^ 1];
+      u = to_[rev_[path.back()]];
       path.pop_back();
       next_[u]++;
     }
@@ -110,21 +115,23 @@ class Network {
 
  private:
   // The breadth-first levels from s over the arcs with capacity left; true when t has one
-  // (false too when the caller's check said stop).
+  // (false too when the caller's check said stop). Only the nodes the last phase reached
+  // need their marks cleared.
   bool levels(int s, int t) {
-    reached.assign(nodes_, 0);
-    level_.assign(nodes_, -1);
+    if (reached.empty()) reached.assign(nodes_, 0), level_.assign(nodes_, -1);
+    for (int v : queue_) reached[v] = 0, level_[v] = -1;
     queue_.assign(1, s);
     level_[s] = 0;
     reached[s] = 1;
     for (size_t i = 0; i < queue_.size(); i++) {
-      if (poll_.charge((uint64_t)(first_[queue_[i] + 1] - first_[queue_[i]]) + 1)) return false;
-      if (reached[t] && level_[queue_[i]] >= level_[t]) break;  // no shortest path goes on from here
-      for (int j = first_[queue_[i]]; j < first_[queue_[i] + 1]; j++) {
-        int a = order_[j], v = to_[a];
-        if (cap_[a] == 0 || reached[v]) continue;
+      int u = queue_[i];
+      if (poll_.charge((uint64_t)(first_[u + 1] - first_[u]) + 1)) return false;
+      if (reached[t] && level_[u] >= level_[t]) break;  // no shortest path goes on from here
+      for (int j = first_[u]; j < first_[u + 1]; j++) {
+        int v = to_[j];
+        if (cap_[j] == 0 || reached[v]) continue;
         reached[v] = 1;
-        level_[v] = level_[queue_[i]] + 1;
+        level_[v] = level_[u] + 1;
         queue_.push_back(v);
       }
     }
@@ -133,8 +140,8 @@ class Network {
 
   int nodes_;
   Poll& poll_;
-  std::vector<int> to_, cap_, first_, order_;
-  std::vector<int> level_, queue_, next_;  // scratch of augment
+  std::vector<int> first_, to_, cap_, rev_;
+  std::vector<int> level_, queue_, next_;  // scratch of the building and of augment
 };
 
 // The cut search: the sources are the targets' variables at first, the last cut's variables
@@ -234,7 +241,9 @@ class CutSearch {
           for (int l : clauses_[k]) {
             int w = std::abs(l);
             if (slot_[w] < 0 && !behind_[w]) enter(w);
+            if (slot_[w] >= 0) clause_slots_.push_back(slot_[w]);
           }
+          clause_ends_.push_back(clause_slots_.size());
         }
     }
     return true;
@@ -250,6 +259,8 @@ class CutSearch {
     for (int k : ball_clauses_) clause_in_[k] = 0;
     ball_vars_.clear();
     ball_clauses_.clear();
+    clause_slots_.clear();
+    clause_ends_.clear();
   }
 
   // The maximum flow of the ball's network and its cut nearest the sources, in cut; side_
@@ -258,21 +269,25 @@ class CutSearch {
     cut = Cut();
     int nb = (int)ball_vars_.size(), source = 2 * nb + (int)ball_clauses_.size(), sink = source + 1;
     Network net(sink + 1, poll_);
-    for (int i = 0; i < nb; i++) {
-      int v = ball_vars_[i];
-      bool src = behind_[v], free = quant_[v - 1] == 0;
-      net.arc(2 * i, 2 * i + 1, src || free ? INT_MAX : 1);
-      if (src) net.arc(source, 2 * i, INT_MAX);
-      if (free || on_edge(i)) net.arc(2 * i + 1, sink, INT_MAX);
-    }
-    for (int j = 0; j < (int)ball_clauses_.size(); j++)
-      for (int l : clauses_[ball_clauses_[j]]) {
-        int s = slot_[std::abs(l)];
-        if (s < 0) continue;  // behind a passed cut
-        net.arc(2 * s + 1, 2 * nb + j, INT_MAX);
-        net.arc(2 * nb + j, 2 * s, INT_MAX);
+    // The arcs, given twice in the same order: counted, then placed.
+    auto arcs = [&](auto&& arc) {
+      for (int i = 0; i < nb; i++) {
+        int v = ball_vars_[i];
+        bool src = behind_[v], free = quant_[v - 1] == 0;
+        arc(2 * i, 2 * i + 1, src || free ? INT_MAX : 1);
+        if (src) arc(source, 2 * i, INT_MAX);
+        if (free || on_edge(i)) arc(2 * i + 1, sink, INT_MAX);
       }
-    net.finish();
+      for (size_t j = 0, k = 0; j < ball_clauses_.size(); j++)
+        for (; k < clause_ends_[j]; k++) {
+          int s = clause_slots_[k], c = 2 * nb + (int)j;
+          arc(2 * s + 1, c, INT_MAX);
+          arc(c, 2 * s, INT_MAX);
+        }
+    };
+    arcs([&](int from, int to, int) { net.count(from, to); });
+    net.start_placing();
+    arcs([&](int from, int to, int cap) { net.place(from, to, cap); });
     size_t flow = 0;
     for (;;) {
       int b = net.augment(source, sink);
@@ -314,6 +329,10 @@ class CutSearch {
   std::vector<int> slot_;        // by variable: its place in ball_vars_, -1 outside the ball
   std::vector<char> clause_in_;  // by clause: in the ball
   std::vector<int> ball_vars_, ball_clauses_;  // the ball's variables, in the order met, and its clauses
+  // The places in ball_vars_ of the variables of the ball's clauses, clause after clause (the
+  // j-th clause's end at clause_ends_[j]), those behind a passed cut left out.
+  std::vector<int> clause_slots_;
+  std::vector<size_t> clause_ends_;
   size_t expanded_ = 0;          // the ball's variables whose clauses it holds: the first ones
   std::vector<int> side_;        // the variables before the last cut found
   bool touches_free_ = false;    // a target holds a free variable
