@@ -49,15 +49,36 @@ class Poll {
 // What augment returns when the caller's check stopped it.
 const int kStopped = -1;
 
-// A flow network in compressed form: the arcs leaving node u are at places first[u] to
-// first[u+1]-1, each with its head, its capacity left and the place of its reverse. It is
-// built in two passes over the same arcs in the same order: count() for each arc, then
-// place() for each; every node then lists its arcs in the order they were given, the reverse
-// of an arc right after the arcs given before it, so the searches meet them in that order.
+// The flow network of a ball (see CutSearch): nodes 2i and 2i+1 for the ball's variable i (in
+// and out), then one node per clause, then the source and the sink. The arcs between
+// variables, source and sink are given: in two passes over the same arcs in the same order,
+// count() for each, then place() for each. The arcs between variables and clauses are
+// implied by the clauses' variables: each incidence k (clause j, variable at place s) stands
+// for the unbounded arcs out_s -> C_j and C_j -> in_s and their reverses, and keeps only the
+// two flows. Every node lists its arcs in the order they would have been made: the given ones
+// first, then for a variable its incidences in clause order, and for a clause, literal by
+// literal, the reverse of out_s -> C_j and then C_j -> in_s. The searches meet them in that
+// order, each the arc at a place of its tail's list.
 class Network {
  public:
-  Network(int nodes, Poll& poll) : nodes_(nodes), poll_(poll), first_(nodes + 1, 0) {}
-  // The first pass: an arc from from to to, and its reverse.
+  // The places of the clauses' variables, clause after clause (clause j's ending at ends[j]).
+  Network(int vars, const std::vector<int>& slots, const std::vector<size_t>& ends, Poll& poll)
+      : clauses_(2 * vars), nodes_(2 * vars + (int)ends.size() + 2), poll_(poll), slots_(slots),
+        ends_(ends), first_(nodes_ + 1, 0), var_first_(vars + 1, 0), flow_out_(slots.size(), 0),
+        flow_in_(slots.size(), 0) {
+    for (int s : slots) var_first_[s + 1]++;
+    for (int i = 0; i < vars; i++) var_first_[i + 1] += var_first_[i];
+    incidence_.resize(slots.size()), incidence_clause_.resize(slots.size());
+    std::vector<size_t> at(var_first_.begin(), var_first_.end() - 1);
+    for (size_t j = 0, k = 0; j < ends.size(); j++)
+      for (; k < ends[j]; k++) {
+        size_t i = at[slots[k]]++;
+        incidence_[i] = (int)k, incidence_clause_[i] = (int)j;
+      }
+  }
+  int source() const { return nodes_ - 2; }
+  int sink() const { return nodes_ - 1; }
+  // The first pass: a given arc from from to to, and its reverse.
   void count(int from, int to) { first_[from + 1]++, first_[to + 1]++; }
   // Between the passes.
   void start_placing() {
@@ -78,42 +99,106 @@ class Network {
   // caller's check said stop). reached then marks the nodes the breadth-first search reached.
   int augment(int s, int t) {
     if (!levels(s, t)) return poll_.stopped() ? kStopped : 0;
-    next_.assign(first_.begin(), first_.end() - 1);
-    std::vector<int> path;  // the arcs from s to u
+    next_.assign(nodes_, 0);
+    path_.clear(), tails_.clear();
     int u = s, added = 0;
     for (;;) {
       if (poll_.charge(1)) return kStopped;
       if (u == t) {
         int bottleneck = INT_MAX;
-        for (int a : path) bottleneck = std::min(bottleneck, cap_[a]);
+        for (int64_t h : path_) bottleneck = std::min(bottleneck, residual(h));
         // Finite flow is at most one unit per node, so a larger bottleneck is a path of
         // unbounded arcs only (some of them carrying flow already).
         if (bottleneck > nodes_) return INT_MAX;
-        for (int a : path) cap_[a] -= bottleneck, cap_[rev_[a]] += bottleneck;
+        for (int64_t h : path_) push(h, bottleneck);
         added += bottleneck;
-        path.clear();
+        path_.clear(), tails_.clear();
         u = s;
         continue;
       }
       int& j = next_[u];
-      int from = j;
-      while (j < first_[u + 1] && !(cap_[j] > 0 && level_[to_[j]] == level_[u] + 1)) j++;
+      int from = j, end = degree(u);
+      Arc arc;
+      for (; j < end; j++) {
+        arc = arc_at(u, j);
+        if (arc.residual > 0 && level_[arc.head] == level_[u] + 1) break;
+      }
       poll_.charge((uint64_t)(j - from));
-      if (j < first_[u + 1]) {
-        path.push_back(j);
-        u = to_[j];
+      if (j < end) {
+        path_.push_back(arc.handle), tails_.push_back(u);
+        u = arc.head;
         continue;
       }
       if (u == s) return added;
       level_[u] = -1;  // a dead end for the rest of the phase
-      u = to_[rev_[path.back()]];
-      path.pop_back();
+      u = tails_.back();
+      path_.pop_back(), tails_.pop_back();
       next_[u]++;
     }
   }
   std::vector<char> reached;
 
  private:
+  // An arc as a search meets it: where it leads, its capacity left, and how to push flow on
+  // it (a given arc's place, or kImplied + 4k + one of the Implied kinds for incidence k).
+  struct Arc {
+    int head = 0, residual = 0;
+    int64_t handle = 0;
+  };
+  enum Implied { OutToClause, ClauseToOut, ClauseToIn, InToClause };
+  int64_t implied(size_t k, Implied kind) const { return (int64_t)to_.size() + 4 * (int64_t)k + kind; }
+
+  int degree(int u) const {
+    int given = first_[u + 1] - first_[u];
+    if (u < clauses_) return given + (int)(var_first_[u / 2 + 1] - var_first_[u / 2]);
+    if (u < source()) return given + 2 * (int)(ends_[u - clauses_] - clause_start(u - clauses_));
+    return given;
+  }
+  size_t clause_start(int j) const { return j == 0 ? 0 : ends_[j - 1]; }
+  // The arc at place p of node u's list.
+  Arc arc_at(int u, int p) const {
+    int given = first_[u + 1] - first_[u];
+    if (p < given) {
+      int a = first_[u] + p;
+      return Arc{to_[a], cap_[a], a};
+    }
+    p -= given;
+    if (u < clauses_) {
+      size_t i = var_first_[u / 2] + (size_t)p, k = (size_t)incidence_[i];
+      int clause = clauses_ + incidence_clause_[i];
+      if (u % 2 == 0) return Arc{clause, flow_in_[k], implied(k, InToClause)};
+      return Arc{clause, INT_MAX - flow_out_[k], implied(k, OutToClause)};
+    }
+    size_t k = clause_start(u - clauses_) + (size_t)(p / 2);
+    int s = slots_[k];
+    if (p % 2 == 0) return Arc{2 * s + 1, flow_out_[k], implied(k, ClauseToOut)};
+    return Arc{2 * s, INT_MAX - flow_in_[k], implied(k, ClauseToIn)};
+  }
+  int residual(int64_t h) const {
+    if (h < (int64_t)to_.size()) return cap_[h];
+    size_t k = (size_t)((h - (int64_t)to_.size()) / 4);
+    switch ((Implied)((h - (int64_t)to_.size()) % 4)) {
+      case OutToClause: return INT_MAX - flow_out_[k];
+      case ClauseToOut: return flow_out_[k];
+      case ClauseToIn: return INT_MAX - flow_in_[k];
+      case InToClause: return flow_in_[k];
+    }
+    return 0;
+  }
+  void push(int64_t h, int b) {
+    if (h < (int64_t)to_.size()) {
+      cap_[h] -= b, cap_[rev_[h]] += b;
+      return;
+    }
+    size_t k = (size_t)((h - (int64_t)to_.size()) / 4);
+    switch ((Implied)((h - (int64_t)to_.size()) % 4)) {
+      case OutToClause: flow_out_[k] += b; break;
+      case ClauseToOut: flow_out_[k] -= b; break;
+      case ClauseToIn: flow_in_[k] += b; break;
+      case InToClause: flow_in_[k] -= b; break;
+    }
+  }
+
   // The breadth-first levels from s over the arcs with capacity left; true when t has one
   // (false too when the caller's check said stop). Only the nodes the last phase reached
   // need their marks cleared.
@@ -124,24 +209,33 @@ class Network {
     level_[s] = 0;
     reached[s] = 1;
     for (size_t i = 0; i < queue_.size(); i++) {
-      int u = queue_[i];
-      if (poll_.charge((uint64_t)(first_[u + 1] - first_[u]) + 1)) return false;
+      int u = queue_[i], end = degree(u);
+      if (poll_.charge((uint64_t)end + 1)) return false;
       if (reached[t] && level_[u] >= level_[t]) break;  // no shortest path goes on from here
-      for (int j = first_[u]; j < first_[u + 1]; j++) {
-        int v = to_[j];
-        if (cap_[j] == 0 || reached[v]) continue;
-        reached[v] = 1;
-        level_[v] = level_[u] + 1;
-        queue_.push_back(v);
+      for (int p = 0; p < end; p++) {
+        Arc arc = arc_at(u, p);
+        if (arc.residual == 0 || reached[arc.head]) continue;
+        reached[arc.head] = 1;
+        level_[arc.head] = level_[u] + 1;
+        queue_.push_back(arc.head);
       }
     }
     return reached[t];
   }
 
-  int nodes_;
+  int clauses_, nodes_;  // clauses_: the first clause node
   Poll& poll_;
-  std::vector<int> first_, to_, cap_, rev_;
-  std::vector<int> level_, queue_, next_;  // scratch of the building and of augment
+  const std::vector<int>& slots_;
+  const std::vector<size_t>& ends_;
+  std::vector<int> first_, to_, cap_, rev_;  // the given arcs, by tail
+  // By variable, its incidences in clause order: var_first_[i] to var_first_[i+1]-1 of
+  // incidence_ (the incidence's place in slots_) and incidence_clause_ (its clause).
+  std::vector<size_t> var_first_;
+  std::vector<int> incidence_, incidence_clause_;
+  std::vector<int> flow_out_, flow_in_;     // by incidence: the flow on out_s -> C_j and on C_j -> in_s
+  std::vector<int> level_, queue_, next_;   // scratch of the building and of augment
+  std::vector<int64_t> path_;               // the arcs from s to the node augment is at
+  std::vector<int> tails_;                  // their tails
 };
 
 // The cut search: the sources are the targets' variables at first, the last cut's variables
@@ -267,9 +361,10 @@ class CutSearch {
   // gets the variables before the cut.
   Round flow_round(bool complete, size_t max_size, Cut& cut) {
     cut = Cut();
-    int nb = (int)ball_vars_.size(), source = 2 * nb + (int)ball_clauses_.size(), sink = source + 1;
-    Network net(sink + 1, poll_);
-    // The arcs, given twice in the same order: counted, then placed.
+    int nb = (int)ball_vars_.size();
+    Network net(nb, clause_slots_, clause_ends_, poll_);
+    int source = net.source(), sink = net.sink();
+    // The arcs of the variables, given twice in the same order: counted, then placed.
     auto arcs = [&](auto&& arc) {
       for (int i = 0; i < nb; i++) {
         int v = ball_vars_[i];
@@ -278,12 +373,6 @@ class CutSearch {
         if (src) arc(source, 2 * i, INT_MAX);
         if (free || on_edge(i)) arc(2 * i + 1, sink, INT_MAX);
       }
-      for (size_t j = 0, k = 0; j < ball_clauses_.size(); j++)
-        for (; k < clause_ends_[j]; k++) {
-          int s = clause_slots_[k], c = 2 * nb + (int)j;
-          arc(2 * s + 1, c, INT_MAX);
-          arc(c, 2 * s, INT_MAX);
-        }
     };
     arcs([&](int from, int to, int) { net.count(from, to); });
     net.start_placing();
