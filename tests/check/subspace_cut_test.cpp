@@ -2,6 +2,10 @@
 // variables (the sources) and the free variables, or the reason there is none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <random>
+
 #include "engine/subspace/cut.h"
 
 namespace {
@@ -79,6 +83,86 @@ TEST(CutChain, LayersFromTheTargetOut) {
       got.push_back(c.vars);
     }
     EXPECT_EQ(got, row.chain) << row.name;
+  }
+}
+
+// The variables reached from the sources through the clauses without entering blocked ones;
+// true when a free variable is among them.
+bool reaches_free(const DNF& clauses, const std::vector<int>& sources, const std::vector<char>& quant,
+                  const std::vector<char>& blocked, std::vector<int>& reached) {
+  std::vector<char> seen(quant.size() + 1, 0);
+  reached = sources;
+  for (int v : sources) seen[v] = 1;
+  for (size_t i = 0; i < reached.size(); i++) {
+    int u = reached[i];
+    if (quant[u - 1] == 0) return true;
+    for (LITS cls : clauses) {
+      if (std::none_of(cls.begin(), cls.end(), [u](int l) { return std::abs(l) == u; })) continue;
+      for (int l : cls) {
+        int w = std::abs(l);
+        if (!seen[w] && !blocked[w]) seen[w] = 1, reached.push_back(w);
+      }
+    }
+  }
+  return false;
+}
+
+// On random small formulas (every ball holds the whole formula, so one maximum flow decides),
+// the cut is the smallest set of quantified variables, sources excluded, that keeps the free
+// ones out of reach, and of those the one with the fewest variables before it: the nearest
+// the sources. Every subset is tried.
+TEST(CutSearch, SmallestAndNearestOnRandomFormulas) {
+  std::mt19937 rng(7);
+  const int n = 11;
+  for (int round = 0; round < 400; round++) {
+    DNF clauses;
+    int num_clauses = 8 + (int)(rng() % 14);
+    for (int c = 0; c < num_clauses; c++) {
+      std::vector<int> cl;
+      for (int k = 0, size = 2 + (int)(rng() % 2); k < size; k++) {
+        int v = 3 + (int)(rng() % (n - 2));  // 1 and 2 are the sources, met through clauses
+        if (std::find(cl.begin(), cl.end(), v) == cl.end() && std::find(cl.begin(), cl.end(), -v) == cl.end())
+          cl.push_back(rng() % 2 ? v : -v);
+      }
+      if (c < 3) cl.push_back(c == 1 ? -2 : 1);
+      clauses.push_back(cl);
+    }
+    std::vector<int> sources{1, 2}, targets;
+    for (int v : sources) {
+      targets.push_back((int)clauses.size());
+      clauses.push_back(std::vector<int>{-v});
+    }
+    std::vector<char> quant(n, 1);
+    quant[n - 1] = quant[n - 2] = 0;  // 10 and 11 free
+    size_t max_size = 1 + rng() % 4;
+    Cut cut = separating_cut(clauses, targets, quant, n, max_size);
+
+    std::vector<char> none(n + 1, 0);
+    std::vector<int> reached;
+    if (!reaches_free(clauses, sources, quant, none, reached)) {
+      EXPECT_EQ(cut.kind, Cut::Kind::Separated) << round;
+      continue;
+    }
+    // The candidates: quantified variables other than the sources.
+    std::vector<int> cand;
+    for (int v = 3; v <= n; v++)
+      if (quant[v - 1]) cand.push_back(v);
+    std::vector<int> best;
+    size_t best_size = SIZE_MAX, best_reach = SIZE_MAX;
+    for (uint32_t mask = 0; mask < (1u << cand.size()); mask++) {
+      std::vector<int> set;
+      std::vector<char> blocked(n + 1, 0);
+      for (size_t i = 0; i < cand.size(); i++)
+        if (mask >> i & 1) set.push_back(cand[i]), blocked[cand[i]] = 1;
+      if (set.size() > best_size || reaches_free(clauses, sources, quant, blocked, reached)) continue;
+      if (set.size() < best_size || reached.size() < best_reach) best = set, best_size = set.size(), best_reach = reached.size();
+    }
+    if (best_size == SIZE_MAX || best_size > max_size) {
+      EXPECT_EQ(cut.kind, Cut::Kind::None) << round;
+    } else {
+      EXPECT_EQ(cut.kind, Cut::Kind::Found) << round;
+      EXPECT_EQ(cut.vars, best) << round;
+    }
   }
 }
 
