@@ -45,19 +45,21 @@ class Vorbix {
   void set_max_clauses(int n) { max_new_clauses_ = n; }  // n <= 0: no limit
   void set_time_limit(float secs, CpuClock clock);       // secs -1: no limit
   // shared, on a formula of at least sharing.from_literals literals: the global solver is also
-  // the local solver of every target's proof, so that the formula is held once (below that
-  // size two solvers cost little memory, and the two views' solves in one solver cost time). It holds each target clause C as C | s with a selector s of its own
+  // the local solver of every target's proof, so that the formula is held once (below that size
+  // two solvers cost little memory, and the two views' solves in one solver cost time: on the
+  // small formulas of unrolled circuits, a shared view's points follow the global solves and need
+  // many more of them). It holds each target clause C as C | s with a selector s of its own
   // (target_selectors); the global view's assumptions make every s false, so that each C is in
-  // force, and a target's local view makes its own and the taken-out targets' s true. The
-  // engine loads it (load_shared_solver) once it needs it: after its cut search, whose
-  // network is then freed before the solver grows.
+  // force, and a target's local view makes its own and the taken-out targets' s true. The engine
+  // loads it (load_shared_solver) once it needs it: after its cut search, whose network is then
+  // freed before the solver grows.
   void init(bool shared = false);
   bool shared() const { return shared_; }
   // When a solver is shared, and until when a target's local view stays in it: it moves to a
   // solver of its own once its excluding clauses are more than own_min and own_share of the
   // formula's clauses (engine/subspace/frames.cpp says why).
   struct Sharing {
-    size_t from_literals = size_t(1) << 20;
+    size_t from_literals = size_t(1) << 18;
     double own_share = 1.0 / 32;
     size_t own_min = 256;
   };
