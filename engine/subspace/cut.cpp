@@ -140,7 +140,7 @@ class Network {
 
  private:
   // An arc as a search meets it: where it leads, its capacity left, and how to push flow on
-  // it (a given arc's place, or kImplied + 4k + one of the Implied kinds for incidence k).
+  // it (a given arc's place; for incidence k, the number of given arcs + 4k + its kind).
   struct Arc {
     int head = 0, residual = 0;
     int64_t handle = 0;
