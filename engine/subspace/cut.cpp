@@ -54,24 +54,24 @@ const int kStopped = -1;
 // variables, source and sink are given: in two passes over the same arcs in the same order,
 // count() for each, then place() for each. The arcs between variables and clauses are
 // implied by the clauses' variables: each incidence k (clause j, variable at place s) stands
-// for the unbounded arcs out_s -> C_j and C_j -> in_s and their reverses, and keeps only the
-// two flows. Every node lists its arcs in the order they would have been made: the given ones
-// first, then for a variable its incidences in clause order, and for a clause, literal by
-// literal, the reverse of out_s -> C_j and then C_j -> in_s. The searches meet them in that
-// order, each the arc at a place of its tail's list.
+// for the unbounded arcs out_s -> C_j (flow 2k) and C_j -> in_s (flow 2k+1) and their
+// reverses, and keeps only the two flows. Every node lists its arcs in the order they would
+// have been made: the given ones first, then for a variable its incidences in clause order,
+// and for a clause, literal by literal, the reverse of out_s -> C_j and then C_j -> in_s. The
+// searches meet them in that order, each the arc at a place of its tail's list.
 class Network {
  public:
-  // The places of the clauses' variables, clause after clause (clause j's ending at ends[j]).
-  Network(int vars, const std::vector<int>& slots, const std::vector<size_t>& ends, Poll& poll)
-      : clauses_(2 * vars), nodes_(2 * vars + (int)ends.size() + 2), poll_(poll), slots_(slots),
-        ends_(ends), first_(nodes_ + 1, 0), var_first_(vars + 1, 0), flow_out_(slots.size(), 0),
-        flow_in_(slots.size(), 0) {
+  // The places of the clauses' variables, clause after clause (clause j's from starts[j] to
+  // starts[j+1]-1).
+  Network(int vars, const std::vector<int>& slots, const std::vector<size_t>& starts, Poll& poll)
+      : clauses_(2 * vars), nodes_(2 * vars + (int)starts.size() + 1), poll_(poll), slots_(slots),
+        starts_(starts), first_(nodes_ + 1, 0), var_first_(vars + 1, 0), flow_(2 * slots.size(), 0) {
     for (int s : slots) var_first_[s + 1]++;
     for (int i = 0; i < vars; i++) var_first_[i + 1] += var_first_[i];
     incidence_.resize(slots.size()), incidence_clause_.resize(slots.size());
     std::vector<size_t> at(var_first_.begin(), var_first_.end() - 1);
-    for (size_t j = 0, k = 0; j < ends.size(); j++)
-      for (; k < ends[j]; k++) {
+    for (size_t j = 0; j + 1 < starts.size(); j++)
+      for (size_t k = starts[j]; k < starts[j + 1]; k++) {
         size_t i = at[slots[k]]++;
         incidence_[i] = (int)k, incidence_clause_[i] = (int)j;
       }
@@ -106,11 +106,11 @@ class Network {
       if (poll_.charge(1)) return kStopped;
       if (u == t) {
         int bottleneck = INT_MAX;
-        for (int64_t h : path_) bottleneck = std::min(bottleneck, residual(h));
+        for (const Arc& arc : path_) bottleneck = std::min(bottleneck, arc.residual);
         // Finite flow is at most one unit per node, so a larger bottleneck is a path of
         // unbounded arcs only (some of them carrying flow already).
         if (bottleneck > nodes_) return INT_MAX;
-        for (int64_t h : path_) push(h, bottleneck);
+        for (const Arc& arc : path_) push(arc.handle, bottleneck);
         added += bottleneck;
         path_.clear(), tails_.clear();
         u = s;
@@ -125,7 +125,7 @@ class Network {
       }
       poll_.charge((uint64_t)(j - from));
       if (j < end) {
-        path_.push_back(arc.handle), tails_.push_back(u);
+        path_.push_back(arc), tails_.push_back(u);
         u = arc.head;
         continue;
       }
@@ -140,21 +140,21 @@ class Network {
 
  private:
   // An arc as a search meets it: where it leads, its capacity left, and how to push flow on
-  // it (a given arc's place; for incidence k, the number of given arcs + 4k + its kind).
+  // it: a given arc's place, or for flow f the number of given arcs + 2f (the unbounded arc)
+  // or + 2f + 1 (its reverse).
   struct Arc {
     int head = 0, residual = 0;
     int64_t handle = 0;
   };
-  enum Implied { OutToClause, ClauseToOut, ClauseToIn, InToClause };
-  int64_t implied(size_t k, Implied kind) const { return (int64_t)to_.size() + 4 * (int64_t)k + kind; }
+  Arc unbounded(int head, size_t f) const { return Arc{head, INT_MAX - flow_[f], (int64_t)(to_.size() + 2 * f)}; }
+  Arc reverse(int head, size_t f) const { return Arc{head, flow_[f], (int64_t)(to_.size() + 2 * f + 1)}; }
 
   int degree(int u) const {
     int given = first_[u + 1] - first_[u];
     if (u < clauses_) return given + (int)(var_first_[u / 2 + 1] - var_first_[u / 2]);
-    if (u < source()) return given + 2 * (int)(ends_[u - clauses_] - clause_start(u - clauses_));
+    if (u < source()) return given + 2 * (int)(starts_[u - clauses_ + 1] - starts_[u - clauses_]);
     return given;
   }
-  size_t clause_start(int j) const { return j == 0 ? 0 : ends_[j - 1]; }
   // The arc at place p of node u's list.
   Arc arc_at(int u, int p) const {
     int given = first_[u + 1] - first_[u];
@@ -166,37 +166,19 @@ class Network {
     if (u < clauses_) {
       size_t i = var_first_[u / 2] + (size_t)p, k = (size_t)incidence_[i];
       int clause = clauses_ + incidence_clause_[i];
-      if (u % 2 == 0) return Arc{clause, flow_in_[k], implied(k, InToClause)};
-      return Arc{clause, INT_MAX - flow_out_[k], implied(k, OutToClause)};
+      return u % 2 == 0 ? reverse(clause, 2 * k + 1) : unbounded(clause, 2 * k);
     }
-    size_t k = clause_start(u - clauses_) + (size_t)(p / 2);
+    size_t k = starts_[u - clauses_] + (size_t)(p / 2);
     int s = slots_[k];
-    if (p % 2 == 0) return Arc{2 * s + 1, flow_out_[k], implied(k, ClauseToOut)};
-    return Arc{2 * s, INT_MAX - flow_in_[k], implied(k, ClauseToIn)};
-  }
-  int residual(int64_t h) const {
-    if (h < (int64_t)to_.size()) return cap_[h];
-    size_t k = (size_t)((h - (int64_t)to_.size()) / 4);
-    switch ((Implied)((h - (int64_t)to_.size()) % 4)) {
-      case OutToClause: return INT_MAX - flow_out_[k];
-      case ClauseToOut: return flow_out_[k];
-      case ClauseToIn: return INT_MAX - flow_in_[k];
-      case InToClause: return flow_in_[k];
-    }
-    return 0;
+    return p % 2 == 0 ? reverse(2 * s + 1, 2 * k) : unbounded(2 * s, 2 * k + 1);
   }
   void push(int64_t h, int b) {
     if (h < (int64_t)to_.size()) {
       cap_[h] -= b, cap_[rev_[h]] += b;
       return;
     }
-    size_t k = (size_t)((h - (int64_t)to_.size()) / 4);
-    switch ((Implied)((h - (int64_t)to_.size()) % 4)) {
-      case OutToClause: flow_out_[k] += b; break;
-      case ClauseToOut: flow_out_[k] -= b; break;
-      case ClauseToIn: flow_in_[k] += b; break;
-      case InToClause: flow_in_[k] -= b; break;
-    }
+    int64_t x = h - (int64_t)to_.size();
+    flow_[x / 2] += x % 2 ? -b : b;
   }
 
   // The breadth-first levels from s over the arcs with capacity left; true when t has one
@@ -226,15 +208,15 @@ class Network {
   int clauses_, nodes_;  // clauses_: the first clause node
   Poll& poll_;
   const std::vector<int>& slots_;
-  const std::vector<size_t>& ends_;
+  const std::vector<size_t>& starts_;
   std::vector<int> first_, to_, cap_, rev_;  // the given arcs, by tail
   // By variable, its incidences in clause order: var_first_[i] to var_first_[i+1]-1 of
   // incidence_ (the incidence's place in slots_) and incidence_clause_ (its clause).
   std::vector<size_t> var_first_;
   std::vector<int> incidence_, incidence_clause_;
-  std::vector<int> flow_out_, flow_in_;     // by incidence: the flow on out_s -> C_j and on C_j -> in_s
+  std::vector<int> flow_;                   // by incidence k: 2k on out_s -> C_j, 2k+1 on C_j -> in_s
   std::vector<int> level_, queue_, next_;   // scratch of the building and of augment
-  std::vector<int64_t> path_;               // the arcs from s to the node augment is at
+  std::vector<Arc> path_;                   // the arcs from s to the node augment is at
   std::vector<int> tails_;                  // their tails
 };
 
@@ -337,7 +319,7 @@ class CutSearch {
             if (slot_[w] < 0 && !behind_[w]) enter(w);
             if (slot_[w] >= 0) clause_slots_.push_back(slot_[w]);
           }
-          clause_ends_.push_back(clause_slots_.size());
+          clause_starts_.push_back(clause_slots_.size());
         }
     }
     return true;
@@ -354,7 +336,7 @@ class CutSearch {
     ball_vars_.clear();
     ball_clauses_.clear();
     clause_slots_.clear();
-    clause_ends_.clear();
+    clause_starts_.assign(1, 0);
   }
 
   // The maximum flow of the ball's network and its cut nearest the sources, in cut; side_
@@ -362,7 +344,7 @@ class CutSearch {
   Round flow_round(bool complete, size_t max_size, Cut& cut) {
     cut = Cut();
     int nb = (int)ball_vars_.size();
-    Network net(nb, clause_slots_, clause_ends_, poll_);
+    Network net(nb, clause_slots_, clause_starts_, poll_);
     int source = net.source(), sink = net.sink();
     // The arcs of the variables, given twice in the same order: counted, then placed.
     auto arcs = [&](auto&& arc) {
@@ -419,9 +401,10 @@ class CutSearch {
   std::vector<char> clause_in_;  // by clause: in the ball
   std::vector<int> ball_vars_, ball_clauses_;  // the ball's variables, in the order met, and its clauses
   // The places in ball_vars_ of the variables of the ball's clauses, clause after clause (the
-  // j-th clause's end at clause_ends_[j]), those behind a passed cut left out.
+  // j-th clause's from clause_starts_[j] to clause_starts_[j+1]-1), those behind a passed cut
+  // left out.
   std::vector<int> clause_slots_;
-  std::vector<size_t> clause_ends_;
+  std::vector<size_t> clause_starts_ = {0};
   size_t expanded_ = 0;          // the ball's variables whose clauses it holds: the first ones
   std::vector<int> side_;        // the variables before the last cut found
   bool touches_free_ = false;    // a target holds a free variable
