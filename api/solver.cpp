@@ -30,7 +30,7 @@ struct Engine {
   const char* name;
   bool (*run)(Solver::Impl& s);  // true when every target was done
   bool reports_attempts = false;  // fills Impl::attempts and answered_by itself (auto's engines)
-  bool shared_solver = false;     // works on a record set up with one shared solver (Vorbix::init)
+  bool solver_on_demand = false;  // loads the global solver when it needs it (Vorbix::init)
 };
 const Engine kEngines[] = {
     {"points", [](Solver::Impl& s) { return run_points_engine(s.vx); }},
@@ -145,7 +145,7 @@ bool Solver::solve() {
   vx.set_time_limit(impl_->time_limit, impl_->clock);
   try {
     const Engine* engine = find_engine(impl_->engine);
-    timed(Phase::Setup, [&] { vx.init(engine->shared_solver); });
+    timed(Phase::Setup, [&] { vx.init(engine->solver_on_demand); });
     // A reading or set-up that was stopped leaves nothing for an engine to run on: the run
     // ends not finished, with its counters at 0.
     impl_->engine_ran = true;

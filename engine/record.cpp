@@ -108,7 +108,7 @@ void Vorbix::gen_impl_cls(CLAUSE& impl_cls, const Minisat::vec<Mlit>& assumps) {
 
 bool Vorbix::add_solution_clause(LITS cls, Minisat::Solver* local) {
   timed(Phase::SolverCalls, [&] {
-    accept_new_clause(glob_slvr, cls);
+    if (glob_slvr) accept_new_clause(glob_slvr, cls);  // else it gets the solution once loaded
     if (local != glob_slvr) accept_new_clause(local, cls);
   });
   return append_solution_clause(cls);

@@ -8,7 +8,7 @@
 //   rec.read_input("dir/name");            // or rec.load(problem)
 //   rec.set_max_clauses(n); rec.set_time_limit(secs, clock);  // optional
 //   rec.init();                            // the problem's lists and the global solver
-//                                          // (init(true): one solver for all views, see there)
+//                                          // (init(true): the solver on demand, see there)
 //   bool finished = run_points_engine(rec);  // or another engine of api/solver.cpp's table
 //   ... rec.new_clauses, the counters, rec.stopped
 #pragma once
@@ -44,16 +44,17 @@ class Vorbix {
   };
   void set_max_clauses(int n) { max_new_clauses_ = n; }  // n <= 0: no limit
   void set_time_limit(float secs, CpuClock clock);       // secs -1: no limit
-  // shared, on a formula of at least sharing.from_literals literals: the global solver is also
-  // the local solver of every target's proof, so that the formula is held once (below that size
-  // two solvers cost little memory, and the two views' solves in one solver cost time: on the
-  // small formulas of unrolled circuits, a shared view's points follow the global solves and need
-  // many more of them). It holds each target clause C as C | s with a selector s of its own
-  // (target_selectors); the global view's assumptions make every s false, so that each C is in
-  // force, and a target's local view makes its own and the taken-out targets' s true. The engine
-  // loads it (load_shared_solver) once it needs it: after its cut search, whose network is then
-  // freed before the solver grows.
-  void init(bool shared = false);
+  // on_demand: the engine loads the global solver once it needs it (load_global_solver); the
+  // frames engine does so after its cut search, and never when the parts of the formula before
+  // its cuts settle every target. On a formula of at least sharing.from_literals literals that
+  // solver is shared: it is also the local solver of every target's proof, so that the formula
+  // is held once (below that size two solvers cost little memory, and the two views' solves in
+  // one solver cost time: on the small formulas of unrolled circuits, a shared view's points
+  // follow the global solves and need many more of them). It holds each target clause C as
+  // C | s with a selector s of its own (target_selectors); the global view's assumptions make
+  // every s false, so that each C is in force, and a target's local view makes its own and the
+  // taken-out targets' s true. The cut search's network is freed before the solver grows.
+  void init(bool on_demand = false);
   bool shared() const { return shared_; }
   // When a solver is shared, and until when a target's local view stays in it: it moves to a
   // solver of its own once its excluding clauses are more than own_min and own_share of the
@@ -64,9 +65,10 @@ class Vorbix {
     size_t own_min = 256;
   };
   Sharing sharing;
-  // Loads the shared global solver unless it is there; false, with stopped set, when a stop
-  // request or the time limit ends the loading (the solver then holds part of the formula).
-  bool load_shared_solver();
+  // Loads the global solver unless it is there (the formula and the solution so far); false,
+  // with stopped set, when a stop request or the time limit ends the loading (the solver then
+  // holds part of the formula).
+  bool load_global_solver();
 
   // The problem, fixed by init; the engines read it and never change it.
   int num_vars = 0;
@@ -84,8 +86,8 @@ class Vorbix {
   DNF target_clauses;
   int targets_done = 0;                // targets proven redundant
 
-  // The whole input formula and the solution so far; owned by the record (with a shared
-  // solver, null until load_shared_solver).
+  // The whole input formula and the solution so far; owned by the record (on demand, null
+  // until load_global_solver).
   Minisat::Solver* glob_slvr = nullptr;
   // With a shared solver: by target (in target_positions' order) its selector's solver
   // variable, and the guard of the local view in use (-1: none), whose clauses the global view

@@ -54,13 +54,16 @@ void initialize_cube_vects(const DNF& clauses, DNF& neg_occs, DNF& pos_occs) {
     fill_occs<size_t>(clauses, neg_occs, pos_occs);
 }
 
-// The clauses into the shared global solver, each target with its selector, a variable after
-// the formula's (decided false by default, the global view's value).
-bool Vorbix::load_shared_solver() {
+// The global solver, loaded on demand: the formula, and in a shared solver each target with
+// its selector, a variable after the formula's (decided false by default, the global view's
+// value); then the solution so far.
+bool Vorbix::load_global_solver() {
   if (glob_slvr) return stopped == Stopped::No;
   PhaseScope scope(Phase::Setup);
   glob_slvr = init_sat_solver(num_vars);
   if (!keep_going()) return false;
+  if (!shared_) return accept_new_clauses(glob_slvr, all_clauses, keep_going_check()) &&
+                       accept_new_clauses(glob_slvr, new_clauses, keep_going_check());
   for (size_t j = 0; j < target_positions.size(); j++) target_selectors.push_back(glob_slvr->newVar());
   Minisat::vec<Mlit> mcls;
   size_t next = 0;  // the next target in target_positions
@@ -72,7 +75,7 @@ bool Vorbix::load_shared_solver() {
       mcls.push(Minisat::mkLit(target_selectors[next++]));
     glob_slvr->addClause(mcls);
   }
-  return true;
+  return accept_new_clauses(glob_slvr, new_clauses, keep_going_check());
 }
 
 void Vorbix::global_view(Minisat::vec<Mlit>& assumps) const {
@@ -80,8 +83,8 @@ void Vorbix::global_view(Minisat::vec<Mlit>& assumps) const {
   if (local_guard >= 0) assumps.push(Minisat::mkLit(local_guard));
 }
 
-void Vorbix::init(bool shared) {
-  shared_ = shared && all_clauses.num_items() >= sharing.from_literals;
+void Vorbix::init(bool on_demand) {
+  shared_ = on_demand && all_clauses.num_items() >= sharing.from_literals;
   if (clock_ == CpuClock::Thread) clock_start_ = thread_cpu_seconds();
   if (stopped != Stopped::No) return;  // the reading was stopped: nothing to set up
   quant_flags.assign(num_vars > 0 ? num_vars : 0, 1);
@@ -105,7 +108,7 @@ void Vorbix::init(bool shared) {
   pos_occs = DNF(std::vector<int>(), std::vector<size_t>(quant_flags.size() + 1, 0));
   initialize_cube_vects(all_clauses, neg_occs, pos_occs);
 
-  if (!shared_) {
+  if (!on_demand) {
     glob_slvr = init_sat_solver(num_vars);
     if (keep_going()) accept_new_clauses(glob_slvr, all_clauses, keep_going_check());
   }

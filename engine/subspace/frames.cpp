@@ -116,7 +116,6 @@ class FramesEngine {
         cut_of_(vx.num_vars + 1, -1), taken_(vx.num_vars + 1, 0), number_(vx.num_vars + 1, 0) {}
   bool more_cuts(size_t k);
   void place(const std::vector<int>& cut);
-  bool global_ready() { return !vx_.shared() || vx_.load_shared_solver(); }
   bool close_side(const std::vector<int>& seeds, int index);
   bool on_side(int v, int cut) const { return side_of_[v] >= 0 && side_of_[v] <= cut; }
   bool prove(LITS targ);
@@ -404,7 +403,7 @@ bool FramesEngine::prove(LITS targ) {
   if (whole_ == Cut::Kind::Separated) {
     // The target's part of the formula holds no free variable: if the formula has a model,
     // that part has one whatever the free variables are, and the target is redundant.
-    if (!global_ready()) return false;
+    if (!vx_.load_global_solver()) return false;
     vx.global_view(assumps);  // the selectors are there once the solver is
     Answer a = checked_solve(vx_, vx.glob_slvr, assumps);
     if (a == Answer::Stopped) return false;
@@ -422,7 +421,7 @@ bool FramesEngine::prove(LITS targ) {
   }
   // The local view only once no part settled the target (prove_each_target took the target
   // off the back of target_clauses, so its index is their number now).
-  if (!more_cuts(SIZE_MAX) || !global_ready()) return false;
+  if (!more_cuts(SIZE_MAX) || !vx_.load_global_solver()) return false;
   LocalView local(vx, vx.target_clauses.size(), neg_targ);
   for (;;) {
     vx.progress.tick(vx.targets_done, vx.targets_total, vx.num_rem_pnts, vx.num_unrem_pnts, vx.num_new_clauses);

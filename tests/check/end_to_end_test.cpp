@@ -354,6 +354,45 @@ TEST(SharedSolver, FramesEngineAnswersAreVerified) {
     }
 }
 
+// The frames engine with its global solver loaded on demand, below the size of a shared one:
+// once loaded it holds what a solver loaded at set-up would, so every call and answer is the
+// same as on a record set up with its global solver; and the runs that the parts before the
+// cuts settle never load it.
+TEST(GlobalSolverOnDemand, SameCallsAndAnswersAsLoadedAtSetUp) {
+  const char* kinds[] = {"mixed", "no_free_vars", "unsat", "circuit", "depth"};
+  int never_loaded = 0;
+  for (const char* kind : kinds) {
+    const Family& fam = *std::find_if(families().begin(), families().end(), [&](const Family& f) { return f.name == kind; });
+    for (int index = 0; index < 4; index++) {
+      Rng r(613 * index + (int)fam.name.size());
+      Problem p = fam.make(r);
+      SCOPED_TRACE(std::string(kind) + " " + std::to_string(index));
+      Vorbix at_setup, on_demand;
+      at_setup.load(p);
+      at_setup.init(false);
+      on_demand.load(p);
+      on_demand.sharing.from_literals = SIZE_MAX;
+      on_demand.init(true);
+      ASSERT_FALSE(on_demand.shared());
+      bool finished = run_frames_engine(at_setup);
+      EXPECT_EQ(run_frames_engine(on_demand), finished);
+      EXPECT_EQ(on_demand.solver_calls, at_setup.solver_calls);
+      EXPECT_EQ(on_demand.num_rem_pnts, at_setup.num_rem_pnts);
+      EXPECT_EQ(on_demand.num_unrem_pnts, at_setup.num_unrem_pnts);
+      ASSERT_EQ(on_demand.new_clauses.size(), at_setup.new_clauses.size());
+      for (size_t i = 0; i < at_setup.new_clauses.size(); i++) {
+        LITS a = at_setup.new_clauses[i], b = on_demand.new_clauses[i];
+        EXPECT_EQ(std::vector<int>(b.begin(), b.end()), std::vector<int>(a.begin(), a.end()));
+      }
+      if (on_demand.glob_slvr == nullptr) {
+        EXPECT_TRUE(finished);
+        never_loaded++;
+      }
+    }
+  }
+  EXPECT_GT(never_loaded, 0) << "no run was settled by the parts before its cuts";
+}
+
 // Whether ∃X[F] and ∃X[H] hold at each assignment of a few free variables, by one MiniSat call
 // per assignment: an oracle for unrolled circuits too large to enumerate whole.
 class FreeOracle {
