@@ -108,10 +108,7 @@ void Vorbix::init(bool on_demand) {
   pos_occs = DNF(std::vector<int>(), std::vector<size_t>(quant_flags.size() + 1, 0));
   initialize_cube_vects(all_clauses, neg_occs, pos_occs);
 
-  if (!on_demand) {
-    glob_slvr = init_sat_solver(num_vars);
-    if (keep_going()) accept_new_clauses(glob_slvr, all_clauses, keep_going_check());
-  }
+  if (!on_demand) load_global_solver();
   num_new_clauses = 0;
   num_rem_pnts = 0;
   num_unrem_pnts = 0;
