@@ -383,7 +383,10 @@ PartOutcome FramesEngine::prove_before(int cut) {
     StopRequest& stop;
     ~EndNested() { stop.end_nested(); }
   } end_nested{vx_.stop};
-  part.init(vx_.shared());
+  // One solver for both of the part's views, whatever its size: a part before a far cut is
+  // most of the formula, and a solver of its own beside the global one would hold it twice.
+  part.sharing.from_literals = 0;
+  part.init(true);
   bool proven = part.stopped == Vorbix::Stopped::No && FramesEngine(part, std::move(nearer)).run();
   vx_.solver_calls += part.solver_calls;
   if (vx_.stop.requested()) {
