@@ -34,7 +34,7 @@ struct Engine {
 };
 const Engine kEngines[] = {
     {"points", [](Solver::Impl& s) { return run_points_engine(s.vx); }},
-    {"subspace", [](Solver::Impl& s) { return run_subspace_engine(s.vx); }},
+    {"subspace", [](Solver::Impl& s) { return run_subspace_engine(s.vx); }, false, true},
     {"frames", [](Solver::Impl& s) { return run_frames_engine(s.vx); }, false, true},
     {"bdd", [](Solver::Impl& s) { return run_bdd_engine(s.vx, {s.bdd_node_limit}); }},
     {"auto",

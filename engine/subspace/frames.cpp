@@ -11,6 +11,7 @@
 #include "engine/record.h"
 #include "engine/subspace/cubes.h"
 #include "engine/subspace/cut.h"
+#include "engine/subspace/local_view.h"
 #include "engine/subspace/steps.h"
 #include "io/problem.h"
 
@@ -22,78 +23,6 @@ const size_t kMaxCuts = 32;
 // kPartSecs without a time limit.
 const double kPartShare = 0.5;
 const double kPartSecs = 30;
-
-// The local solver of one target's proof: the formula without the target and the targets
-// taken out, the solution, and the clauses that exclude covered subspaces. On a shared record
-// it starts as the global solver under assumptions (the selectors of the target and of those
-// taken out true, the others false) with a guard of its own, false in this view, in every
-// excluding clause: the formula is held once. Each solve of either view visits the excluding
-// clauses that the other view moved their watches to, so once they are many against the
-// formula (Vorbix::Sharing) the view moves to a solver of its own, as it is from the start on
-// a record without a shared solver.
-class LocalView {
- public:
-  // index: the target's place in target_positions; neg_targ: the target's literals negated,
-  // which must outlive the view.
-  LocalView(Vorbix& vx, size_t index, const Minisat::vec<Mlit>& neg_targ) : vx_(vx), neg_targ_(neg_targ) {
-    if (!vx.shared()) {
-      own_solver();
-      return;
-    }
-    solver_ = vx.glob_slvr;
-    guard_ = solver_->newVar() + 1;
-    vx.local_guard = guard_ - 1;
-    for (size_t j = 0; j < vx.target_selectors.size(); j++) assumps_.push(Minisat::mkLit(vx.target_selectors[j], j < index));
-    assumps_.push(Minisat::mkLit(guard_ - 1, true));
-    for (int i = 0; i < neg_targ_.size(); i++) assumps_.push(neg_targ_[i]);
-  }
-  ~LocalView() { retire_guard(); }
-  LocalView(const LocalView&) = delete;
-  LocalView& operator=(const LocalView&) = delete;
-
-  Minisat::Solver* solver() const { return solver_; }
-  bool shared() const { return guard_ != 0; }
-  // A boundary point: a model of the view with the target false.
-  Answer solve() { return checked_solve(vx_, solver_, assumps_); }
-  // Adds a clause that the view alone holds.
-  void add(CLAUSE& cls) {
-    if (guard_ != 0) {
-      excluding_.push_back(cls);
-      cls.push_back(guard_);
-    }
-    timed(Phase::SolverCalls, [&] { accept_new_clause(solver_, cls); });
-    const Vorbix::Sharing& at = vx_.sharing;
-    if (guard_ != 0 && excluding_.size() > at.own_min &&
-        (double)excluding_.size() > at.own_share * (double)vx_.all_clauses.size()) {
-      retire_guard();
-      own_solver();
-      for (LITS c : excluding_) accept_new_clause(solver_, c);
-      excluding_ = DNF();
-    }
-  }
-
- private:
-  void own_solver() {
-    own_ = vx_.local_solver();
-    solver_ = own_.get();
-    neg_targ_.copyTo(assumps_);
-  }
-  // The guard made true for good: its excluding clauses are satisfied, and the solver drops them.
-  void retire_guard() {
-    if (guard_ == 0) return;
-    accept_new_clause(vx_.glob_slvr, LITS(&guard_, 1));
-    vx_.local_guard = -1;
-    guard_ = 0;
-  }
-
-  Vorbix& vx_;
-  Vorbix::LocalSolver own_;
-  Minisat::Solver* solver_ = nullptr;
-  int guard_ = 0;                  // the excluding clauses' literal in a shared solver, 0 for none
-  const Minisat::vec<Mlit>& neg_targ_;
-  Minisat::vec<Mlit> assumps_;
-  DNF excluding_;                  // the excluding clauses so far, while shared
-};
 
 // What the proof of a target in the part of the formula before a cut showed.
 enum class PartOutcome { Redundant, NotRedundant, Unknown, Stopped };

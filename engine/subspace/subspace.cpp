@@ -2,6 +2,7 @@
 #include "engine/subspace/subspace.h"
 #include "engine/subspace/cubes.h"
 #include "engine/subspace/cut.h"
+#include "engine/subspace/local_view.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,7 +17,7 @@ namespace {
 // The state of the engine for one run: the record, the cut, and scratch lists sized once.
 class SubspaceEngine {
  public:
-  explicit SubspaceEngine(Vorbix& vx) : vx_(vx), cubes_(vx), free_part_(vx) {}
+  explicit SubspaceEngine(Vorbix& vx) : vx_(vx), cubes_(vx), free_part_(vx, vx.shared()) {}
 
   // The target loop: targets from the back of target_clauses, as the points engine takes them.
   bool run();
@@ -28,6 +29,7 @@ class SubspaceEngine {
   RedundancyCubes cubes_;   // blocked and difference cubes
   Cut cut_;                 // separates every target from the free variables
   FreePartStep free_part_;  // the points engine's two cases on a point's free part
+  Model point_;             // the boundary point being covered (a shared solver's next model replaces its own)
 };
 
 bool SubspaceEngine::run() {
@@ -40,54 +42,60 @@ bool SubspaceEngine::run() {
   return vx_.prove_each_target([this](LITS targ) { return prove(targ); });
 }
 
+// The global solver is loaded after the cut search, whose lists are gone by then; on a shared
+// record the local view is the same solver (LocalView).
 bool SubspaceEngine::prove(LITS targ) {
   Vorbix& vx = vx_;
-  Vorbix::LocalSolver lslvr = vx.local_solver();
+  if (!vx.load_global_solver()) return false;
   Minisat::vec<Mlit> neg_targ, assumps;
   add_negated_assumps(neg_targ, targ);
+  // prove_each_target took the target off the back of target_clauses: its index is their number.
+  LocalView local(vx, vx.target_clauses.size(), neg_targ);
   CLAUSE cube, new_cls;
 
   if (cut_.kind == Cut::Kind::Separated) {
     // The target's part of the formula holds no free variable: if the formula has a model,
     // that part has one whatever the free variables are, and the target is redundant.
-    assumps.clear();
+    vx.global_view(assumps);
     Answer a = checked_solve(vx_, vx.glob_slvr, assumps);
     if (a == Answer::Stopped) return false;
     if (a == Answer::Sat) return true;
   }
   for (;;) {
     vx.progress.tick(vx.targets_done, vx.targets_total, vx.num_rem_pnts, vx.num_unrem_pnts, vx.num_new_clauses);
-    Answer a = checked_solve(vx_, lslvr.get(), neg_targ);
+    Answer a = local.solve();
     if (a == Answer::Stopped) return false;
     if (a == Answer::Unsat) return true;  // every boundary point lies in a covered subspace
-    const Minisat::vec<Minisat::lbool>& point = lslvr->model;
+    local.solver()->model.copyTo(point_);
+    const Model& point = point_;
 
     bool covered = cubes_.blocked(targ, point, cube);
     if (!covered && cut_.kind == Cut::Kind::Found) {
       cube.clear();
       for (int v : cut_.vars) cube.push_back(model_true(point, v) ? v : -v);
       assumps.clear();
+      vx.global_view(assumps);
       add_assumps(assumps, cube);
       a = checked_solve(vx_, vx.glob_slvr, assumps);
       if (a == Answer::Stopped) return false;
       covered = a == Answer::Sat;
     }
     if (!covered) {
-      FreePartStep::Outcome o = free_part_.take(point, lslvr.get());
+      FreePartStep::Outcome o = free_part_.take(point, local.solver(), [&](CLAUSE& cls) { local.add(cls); });
       if (o == FreePartStep::Outcome::Stopped) return false;
       if (o == FreePartStep::Outcome::Redundant) return true;
       if (o == FreePartStep::Outcome::SolutionClause) continue;
       if (cubes_.difference(targ, point, vx.glob_slvr->model, cube)) {
         new_cls.clear();
         for (int l : cube) new_cls.push_back(-l);
-        timed(Phase::SolverCalls, [&] { accept_new_clause(lslvr.get(), new_cls); });
+        local.add(new_cls);
       }
       // The global solver's model also names a subspace of the cut in which the formula has
       // a model: the points there are covered without a call of their own.
       if (cut_.kind == Cut::Kind::Found) {
         new_cls.clear();
         for (int v : cut_.vars) new_cls.push_back(model_true(vx.glob_slvr->model, v) ? -v : v);
-        timed(Phase::SolverCalls, [&] { accept_new_clause(lslvr.get(), new_cls); });
+        local.add(new_cls);
       }
       continue;
     }
@@ -95,7 +103,7 @@ bool SubspaceEngine::prove(LITS targ) {
     if (cube.empty()) return true;
     new_cls.clear();
     for (int l : cube) new_cls.push_back(-l);
-    timed(Phase::SolverCalls, [&] { accept_new_clause(lslvr.get(), new_cls); });
+    local.add(new_cls);
   }
 }
 

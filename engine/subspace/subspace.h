@@ -21,7 +21,8 @@
 // as in the points engine. Facts about the formula with C are read off the global solver (the
 // whole input formula and the solution), whose models are models of the current formula too;
 // no clause learnt with C's help reaches the local solver, which holds only the formula
-// without C, the solution and the blocking clauses. Every solver call passes one place
+// without C, the solution and the blocking clauses (on a shared record the local solver is the
+// global one under assumptions that take C out, engine/subspace/local_view.h). Every solver call passes one place
 // (checked_solve, engine/subspace/steps.h), which checks the time limit first. The counters: removable points are those that gave a solution
 // clause, unremovable points those excluded by a subspace of any kind.
 #pragma once

@@ -16,6 +16,7 @@
 
 #include "engine/record.h"
 #include "engine/subspace/frames.h"
+#include "engine/subspace/subspace.h"
 #include "tests/check/enumerate.h"
 #include "tests/test_util.h"
 #include "tools/circuit/bench.h"
@@ -317,41 +318,47 @@ TEST_P(EndToEnd, SolvedAndVerified) {
 INSTANTIATE_TEST_SUITE_P(Generated, EndToEnd, testing::ValuesIn(all_cases()),
                          [](const testing::TestParamInfo<Case>& i) { return case_name(i.param); });
 
-// The frames engine with its global and local views in one solver, as it runs on large
-// formulas, on small ones: staying shared to the end, and moving to a solver of its own after
-// the first few excluding clauses. vorbix-check verifies every answer (and the enumeration
+// The subspace and frames engines with their global and local views in one solver, as they
+// run on large formulas, on small ones: staying shared to the end, and moving to a solver of
+// its own after the first few excluding clauses. vorbix-check verifies every answer (and the enumeration
 // too where it can), on the families whose proofs go through boundary points and cuts.
-TEST(SharedSolver, FramesEngineAnswersAreVerified) {
+TEST(SharedSolver, AnswersAreVerified) {
   struct Row {
     const char* name;
     Vorbix::Sharing sharing;
   };
   const Row rows[] = {{"shared throughout", {0, 1e9, SIZE_MAX}}, {"own solver after two", {0, 0, 2}}};
+  const struct {
+    const char* name;
+    bool (*run)(Vorbix&);
+  } engines[] = {{"subspace", run_subspace_engine}, {"frames", run_frames_engine}};
   const char* kinds[] = {"mixed", "no_free_vars", "unsat", "circuit", "depth"};
-  for (const Row& row : rows)
-    for (const char* kind : kinds) {
-      const Family& fam = *std::find_if(families().begin(), families().end(), [&](const Family& f) { return f.name == kind; });
-      for (int index = 0; index < 3; index++) {
-        Rng r(977 * index + (int)fam.name.size());
-        Problem p = fam.make(r);
-        SCOPED_TRACE(std::string(row.name) + ", " + kind + " " + std::to_string(index));
-        Vorbix vx;
-        vx.load(p);
-        vx.sharing = row.sharing;
-        vx.init(true);
-        ASSERT_TRUE(vx.shared());
-        ASSERT_TRUE(run_frames_engine(vx));
-        Clauses solution;
-        for (LITS c : vx.new_clauses) solution.emplace_back(c.begin(), c.end());
-        TempDir dir;
-        write_problem(dir.file("p"), p);
-        write_solution(dir.file("p.res.cnf"), p.num_vars, solution);
-        EXPECT_EQ(run_check(dir.path(), false, kMethods[0]).out, "verified\n");
-        if (p.num_vars <= 16) {
-          EXPECT_EQ(Enumerated(p).differences(solution), 0);
+  for (const auto& engine : engines) {
+    for (const Row& row : rows)
+      for (const char* kind : kinds) {
+        const Family& fam = *std::find_if(families().begin(), families().end(), [&](const Family& f) { return f.name == kind; });
+        for (int index = 0; index < 3; index++) {
+          Rng r(977 * index + (int)fam.name.size());
+          Problem p = fam.make(r);
+          SCOPED_TRACE(std::string(engine.name) + ", " + row.name + ", " + kind + " " + std::to_string(index));
+          Vorbix vx;
+          vx.load(p);
+          vx.sharing = row.sharing;
+          vx.init(true);
+          ASSERT_TRUE(vx.shared());
+          ASSERT_TRUE(engine.run(vx));
+          Clauses solution;
+          for (LITS c : vx.new_clauses) solution.emplace_back(c.begin(), c.end());
+          TempDir dir;
+          write_problem(dir.file("p"), p);
+          write_solution(dir.file("p.res.cnf"), p.num_vars, solution);
+          EXPECT_EQ(run_check(dir.path(), false, kMethods[0]).out, "verified\n");
+          if (p.num_vars <= 16) {
+            EXPECT_EQ(Enumerated(p).differences(solution), 0);
+          }
         }
       }
-    }
+  }
 }
 
 // The frames engine with its global solver loaded on demand, below the size of a shared one:
