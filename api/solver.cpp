@@ -36,7 +36,7 @@ const Engine kEngines[] = {
     {"points", [](Solver::Impl& s) { return run_points_engine(s.vx); }},
     {"subspace", [](Solver::Impl& s) { return run_subspace_engine(s.vx); }, false, true},
     {"frames", [](Solver::Impl& s) { return run_frames_engine(s.vx); }, false, true},
-    {"bdd", [](Solver::Impl& s) { return run_bdd_engine(s.vx, {s.bdd_node_limit}); }},
+    {"bdd", [](Solver::Impl& s) { return run_bdd_engine(s.vx, {s.bdd_node_limit}); }, false, true},
     {"auto",
      [](Solver::Impl& s) {
        AutoRun run = run_auto_engine(s.vx, {s.bdd_node_limit}, s.engines_at_once > 0 ? s.engines_at_once : default_at_once());
