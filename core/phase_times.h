@@ -78,6 +78,17 @@ class PhaseScope {
   Phase outer_;
 };
 
+// Leaves the ticks of its lifetime out of every phase: the thread is blocked then (waiting for
+// a child process, say) and takes no CPU time, so counted to a phase those ticks would take
+// that phase's share of the CPU time from the others. Scopes must not open inside it.
+class PhasePause {
+ public:
+  PhasePause() { phase_ticks().enter(phase_ticks().current); }
+  ~PhasePause() { phase_ticks().since = phase_clock(); }
+  PhasePause(const PhasePause&) = delete;
+  PhasePause& operator=(const PhasePause&) = delete;
+};
+
 // The calling thread's phases in seconds, as shares of cpu_secs (the CPU time they add up
 // to): entry i for Phase i.
 void phase_seconds(double cpu_secs, double (&secs)[(int)Phase::Count]);

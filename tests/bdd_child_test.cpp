@@ -6,8 +6,10 @@
 
 #include <new>
 #include <stdexcept>
+#include <chrono>
 #include <thread>
 
+#include "core/phase_times.h"
 #include "engine/bdd/child.h"
 #include "engine/bdd/exists.h"
 #include "engine/bdd/kernel.h"
@@ -150,6 +152,37 @@ TEST(CubesInChild, WaitsForTheProcesssOwnKernel) {
   int polls = 0;
   EXPECT_EQ(abort_cause([](const Offer& offer) { offer({}); }, [&](double, bool) { return ++polls > 3; }),
             BddAbort::Cause::Stop);
+}
+
+// The phase clock's ticks that the calling thread counts to its phases while f runs.
+template <typename F>
+uint64_t counted_ticks(F&& f) {
+  PhaseTicks& t = phase_ticks();
+  auto total = [&] {
+    t.enter(t.current);
+    uint64_t sum = 0;
+    for (uint64_t k : t.ticks) sum += k;
+    return sum;
+  };
+  uint64_t before = total();
+  f();
+  return total() - before;
+}
+
+// While the child works, the caller only waits: those ticks count to no phase, so that the
+// caller's phases share its own CPU time (a run's reading, say, is not drowned by a long wait).
+TEST(CubesInChild, TheWaitCountsToNoPhase) {
+  using namespace std::chrono;
+  auto work = [](const Offer& offer) {
+    auto end = steady_clock::now() + milliseconds(200);
+    while (steady_clock::now() < end) {
+    }
+    offer({});
+  };
+  double cpu = 0;
+  uint64_t waited = counted_ticks([&] { cubes_in_child(work, never, cpu); });
+  uint64_t slept = counted_ticks([] { std::this_thread::sleep_for(milliseconds(200)); });
+  EXPECT_LT(waited, slept / 4);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include "core/cpu_time.h"
 #include "core/fault.h"
+#include "core/phase_times.h"
 #include "engine/bdd/kernel.h"
 
 namespace {
@@ -187,7 +188,11 @@ std::vector<CLAUSE> cubes_in_child(const std::function<void(const Offer&)>& work
     throw Fault(1, "", strprintf("cannot start the BDD process: %s\n", strerror(fork_errno)));
   }
   Messages messages;
-  bool ended = read_watching(fds[0], pid, must_stop, messages);
+  bool ended;
+  {
+    PhasePause pause;  // the child's time is its own: this thread only waits for it
+    ended = read_watching(fds[0], pid, must_stop, messages);
+  }
   close(fds[0]);
   if (!ended) kill(pid, SIGKILL);
   int status = 0;
