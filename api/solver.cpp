@@ -211,3 +211,8 @@ int Solver::num_vars() const { return impl_->vx.num_vars; }
 void Solver::write_solution(const std::string& path) const { print_dnf(impl_->vx.new_clauses, path.c_str(), impl_->vx.num_vars); }
 
 }  // namespace vorbix
+
+bool loads_solver_at_set_up(const std::string& engine) {
+  const vorbix::Engine* e = vorbix::find_engine(engine);
+  return e != nullptr && !e->solver_on_demand;
+}

@@ -7,6 +7,10 @@
 #include "engine/record.h"
 #include "vorbix/vorbix.hpp"
 
+// Whether the engine of that name loads the whole formula into its global solver at set-up
+// (the others load it once they need it, or never).
+bool loads_solver_at_set_up(const std::string& engine);
+
 struct vorbix::Solver::Impl {
   Vorbix vx;                      // the engine's record
   std::string engine = "points";  // see engines()

@@ -50,9 +50,11 @@ bool cgroup_room(uint64_t& bytes) {
 
 }  // namespace
 
-uint64_t needed_bytes(int num_vars, size_t num_clauses, size_t num_literals) {
+uint64_t needed_bytes(int num_vars, size_t num_clauses, size_t num_literals, bool with_solver) {
   uint64_t vars = num_vars > 0 ? (uint64_t)num_vars : 0;
-  return 128 * vars + 32 * (uint64_t)num_clauses + 8 * (uint64_t)num_literals;
+  uint64_t record = 17 * vars + 4 * (uint64_t)num_literals;
+  uint64_t solver = 32 * vars + 24 * (uint64_t)num_clauses + 4 * (uint64_t)num_literals;
+  return record + (with_solver ? solver : 0);
 }
 
 uint64_t obtainable_bytes() {
@@ -74,8 +76,8 @@ uint64_t obtainable_bytes() {
   return room;
 }
 
-void check_memory(const char* fname, int num_vars, const DNF& clauses) {
-  uint64_t need = needed_bytes(num_vars, clauses.size(), clauses.num_items());
+void check_memory(const char* fname, int num_vars, const DNF& clauses, bool with_solver) {
+  uint64_t need = needed_bytes(num_vars, clauses.size(), clauses.num_items(), with_solver);
   uint64_t room = obtainable_bytes();
   if (need <= room) return;
   const double gib = 1024.0 * 1024 * 1024;

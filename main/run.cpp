@@ -74,7 +74,7 @@ int run(vorbix::Solver& solver, const CommandLine& cl, RunEnd& end) {
   if (cl.bdd_nodes > 0) solver.set_bdd_node_limit(cl.bdd_nodes);
   if (cl.engines_at_once > 0) solver.set_engines_at_once(cl.engines_at_once);
   Vorbix& vx = solver.impl().vx;
-  check_memory((cl.root + ".cnf").c_str(), vx.num_vars, vx.all_clauses);
+  check_memory((cl.root + ".cnf").c_str(), vx.num_vars, vx.all_clauses, loads_solver_at_set_up(cl.engine));
   // The outputs are checked before the work, so that a typo does not fail a finished run.
   // The older result goes before its folder is tried: a folder that takes no new file refuses
   // the removal too, so the older result is left alone either way.

@@ -371,7 +371,8 @@ TEST(Cli, OutOfMemoryAfterTheEstimate) {
 #ifdef VORBIX_SANITIZED
   GTEST_SKIP() << "an address-space limit does not mix with the address sanitizer's shadow memory";
 #endif
-  // About 140 bytes per variable by the estimate, some 200 in fact: 210 MiB against 300 MiB.
+  // With the points engine, which loads its solver at set-up: 49 bytes per variable by the
+  // estimate, some 200 in fact: 70 MiB against 300 MiB.
   TempDir dir;
   write_problem(dir, "r", "p cnf 1500000 1\n1 0\n", "1", "0");
   RunResult r = run_vorbix({"r", "--stats=s.json"}, dir.path(), limit_address_space);
