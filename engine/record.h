@@ -45,8 +45,8 @@ class Vorbix {
   void set_max_clauses(int n) { max_new_clauses_ = n; }  // n <= 0: no limit
   void set_time_limit(float secs, CpuClock clock);       // secs -1: no limit
   // on_demand: the engine loads the global solver once it needs it (load_global_solver); the
-  // frames engine does so after its cut search, and never when the parts of the formula before
-  // its cuts settle every target. On a formula of at least sharing.from_literals literals that
+  // subspace and frames engines do so after their cut search (the frames engine never when the
+  // parts of the formula before its cuts settle every target), the BDD engine never. On a formula of at least sharing.from_literals literals that
   // solver is shared: it is also the local solver of every target's proof, so that the formula
   // is held once (below that size two solvers cost little memory, and the two views' solves in
   // one solver cost time: on the small formulas of unrolled circuits, a shared view's points

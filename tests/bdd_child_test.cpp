@@ -4,9 +4,9 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <new>
 #include <stdexcept>
-#include <chrono>
 #include <thread>
 
 #include "core/phase_times.h"

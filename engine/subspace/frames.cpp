@@ -53,7 +53,6 @@ class FramesEngine {
   Answer nearest_cut(const Model& point, int& cut);
   Answer probe(const Model& point, int cut);
   void covering_cube(int cut, const Model& model, CLAUSE& cube);
-  void exclude(LocalView& local, const CLAUSE& cube);
   void prefer(const Model& point);
 
   Vorbix& vx_;
@@ -234,13 +233,6 @@ void FramesEngine::prefer(const Model& point) {
   for (int v = 1; v <= vx_.num_vars; v++) vx_.glob_slvr->setPolarity(v - 1, Minisat::lbool(!is_true(point[v - 1])));
 }
 
-// Excludes the cube's points from the local view.
-void FramesEngine::exclude(LocalView& local, const CLAUSE& cube) {
-  clause_.clear();
-  for (int l : cube) clause_.push_back(-l);
-  local.add(clause_);
-}
-
 // The part of the current formula (the remaining targets, the target being proven and the
 // other clauses) on the targets' side of cut: every clause with a variable on that side, in
 // file order, its variables numbered from 1 in their order (a solver decides every variable it
@@ -330,7 +322,7 @@ bool FramesEngine::prove(LITS targ) {
   Vorbix& vx = vx_;
   Minisat::vec<Mlit> neg_targ, assumps;
   add_negated_assumps(neg_targ, targ);
-  CLAUSE cube, new_cls;
+  CLAUSE cube;
 
   if (whole_ == Cut::Kind::Separated) {
     // The target's part of the formula holds no free variable: if the formula has a model,
@@ -382,7 +374,7 @@ bool FramesEngine::prove(LITS targ) {
     if (covered) {
       vx.num_unrem_pnts++;
       if (cube.empty()) return true;
-      exclude(local, cube);
+      local.exclude(cube);
       continue;
     }
     FreePartStep::Outcome o = free_part_.take(point, local.solver(), [&](CLAUSE& cls) { local.add(cls); });
@@ -392,11 +384,11 @@ bool FramesEngine::prove(LITS targ) {
     // Blocked: the global solver's model shows more covered subspaces.
     if (cubes_.difference_part(targ, point, vx.glob_slvr->model, cube) ||
         cubes_.difference(targ, point, vx.glob_slvr->model, cube))
-      exclude(local, cube);
+      local.exclude(cube);
     if (cuts_.empty()) continue;
     for (int c : {0, (int)cuts_.size() - 1}) {
       covering_cube(c, vx.glob_slvr->model, cube);
-      exclude(local, cube);
+      local.exclude(cube);
     }
   }
 }

@@ -31,6 +31,12 @@ void LocalView::add(CLAUSE& cls) {
   }
 }
 
+void LocalView::exclude(const CLAUSE& cube) {
+  negated_.clear();
+  for (int l : cube) negated_.push_back(-l);
+  add(negated_);
+}
+
 void LocalView::own_solver() {
   own_ = vx_.local_solver();
   solver_ = own_.get();

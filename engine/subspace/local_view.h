@@ -33,6 +33,8 @@ class LocalView {
   Answer solve() { return checked_solve(vx_, solver_, assumps_); }
   // Adds a clause that the view alone holds.
   void add(CLAUSE& cls);
+  // Excludes the cube's points from the view: adds the clause of the cube's negated literals.
+  void exclude(const CLAUSE& cube);
 
  private:
   void own_solver();
@@ -45,4 +47,5 @@ class LocalView {
   const Minisat::vec<Mlit>& neg_targ_;
   Minisat::vec<Mlit> assumps_;
   DNF excluding_;                  // the excluding clauses so far, while shared
+  CLAUSE negated_;                 // scratch of exclude
 };

@@ -85,11 +85,7 @@ bool SubspaceEngine::prove(LITS targ) {
       if (o == FreePartStep::Outcome::Stopped) return false;
       if (o == FreePartStep::Outcome::Redundant) return true;
       if (o == FreePartStep::Outcome::SolutionClause) continue;
-      if (cubes_.difference(targ, point, vx.glob_slvr->model, cube)) {
-        new_cls.clear();
-        for (int l : cube) new_cls.push_back(-l);
-        local.add(new_cls);
-      }
+      if (cubes_.difference(targ, point, vx.glob_slvr->model, cube)) local.exclude(cube);
       // The global solver's model also names a subspace of the cut in which the formula has
       // a model: the points there are covered without a call of their own.
       if (cut_.kind == Cut::Kind::Found) {
@@ -101,9 +97,7 @@ bool SubspaceEngine::prove(LITS targ) {
     }
     vx.num_unrem_pnts++;
     if (cube.empty()) return true;
-    new_cls.clear();
-    for (int l : cube) new_cls.push_back(-l);
-    local.add(new_cls);
+    local.exclude(cube);
   }
 }
 

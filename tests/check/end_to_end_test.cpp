@@ -320,8 +320,9 @@ INSTANTIATE_TEST_SUITE_P(Generated, EndToEnd, testing::ValuesIn(all_cases()),
 
 // The subspace and frames engines with their global and local views in one solver, as they
 // run on large formulas, on small ones: staying shared to the end, and moving to a solver of
-// its own after the first few excluding clauses. vorbix-check verifies every answer (and the enumeration
-// too where it can), on the families whose proofs go through boundary points and cuts.
+// its own after the first few excluding clauses. vorbix-check verifies every answer (and the
+// enumeration too where it can), on the families whose proofs go through boundary points and
+// cuts.
 TEST(SharedSolver, AnswersAreVerified) {
   struct Row {
     const char* name;
